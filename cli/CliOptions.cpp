@@ -1,0 +1,160 @@
+#include "CliOptions.h"
+
+#include <charconv>
+#include <map>
+
+namespace tarvex::cli {
+
+namespace {
+
+struct CommandShape {
+    int args;          // number of positional arguments
+    bool needsPort;
+};
+
+const std::map<std::string, CommandShape>& commands() {
+    static const std::map<std::string, CommandShape> table = {
+        {"read-all", {1, true}},     {"write-all", {1, true}},     {"verify", {1, true}},
+        {"read-pins", {1, true}},    {"write-pins", {1, true}},    {"verify-pins", {1, true}},
+        {"read-events", {1, true}},  {"write-events", {1, true}},  {"verify-events", {1, true}},
+        {"read-pin", {2, true}},     {"write-pin", {2, true}},     {"convert", {2, false}},
+        {"version", {0, true}},      {"erase", {0, true}},         {"monitor", {0, true}},
+        {"transparent", {0, true}},
+    };
+    return table;
+}
+
+std::optional<int> toInt(const std::string& s) {
+    int v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+bool commandNeedsPort(const std::string& command) {
+    auto it = commands().find(command);
+    return it != commands().end() && it->second.needsPort;
+}
+
+ParseResult parseCommandLine(const std::vector<std::string>& argv) {
+    CliOptions o;
+    auto fail = [](std::string e) { return ParseResult{std::nullopt, std::move(e)}; };
+    for (std::size_t i = 0; i < argv.size(); ++i) {
+        const std::string& a = argv[i];
+        auto value = [&](const char* name) -> std::optional<std::string> {
+            if (i + 1 >= argv.size()) return std::nullopt;
+            (void)name;
+            return argv[++i];
+        };
+        auto number = [&](const char* name, int lo, int hi, int& out) -> std::string {
+            auto v = value(name);
+            if (!v) return std::string(name) + " needs a value";
+            auto n = toInt(*v);
+            if (!n || *n < lo || *n > hi)
+                return std::string(name) + ": '" + *v + "' is not a number from " + std::to_string(lo) +
+                       " to " + std::to_string(hi);
+            out = *n;
+            return {};
+        };
+        std::string err;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--port") {
+            auto v = value("--port");
+            if (!v || v->empty()) return fail("--port needs a device path or \"sim\"");
+            o.port = *v;
+        } else if (a == "--baud") {
+            if (!(err = number("--baud", 0, 1000000, o.baud)).empty()) return fail(err);
+            if (o.baud != 9600 && o.baud != 19200 && o.baud != 38400)
+                return fail("--baud must be 9600, 19200 or 38400");
+        } else if (a == "--module") {
+            if (!(err = number("--module", 0, 32, o.moduleShown)).empty()) return fail(err);
+        } else if (a == "--xaddr") {
+            if (!(err = number("--xaddr", 0, 96, o.xaddrShown)).empty()) return fail(err);
+        } else if (a == "--base") {
+            if (!(err = number("--base", 0, 1, o.base)).empty()) return fail(err);
+        } else if (a == "--count") {
+            if (!(err = number("--count", 1, 1000000, o.count)).empty()) return fail(err);
+        } else if (a == "--tunnel") {
+            o.tunnel = true;
+        } else if (a == "--no-bidir") {
+            o.noBidir = true;
+        } else if (a == "--yes") {
+            o.yes = true;
+        } else if (a == "--quiet") {
+            o.quiet = true;
+        } else if (a == "--compact") {
+            o.compact = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return fail("unknown option " + a);
+        } else if (o.command.empty()) {
+            o.command = a;
+        } else {
+            o.args.push_back(a);
+        }
+    }
+    if (o.help) return {o, {}};
+    if (o.command.empty()) return fail("no command given");
+    auto it = commands().find(o.command);
+    if (it == commands().end()) return fail("unknown command " + o.command);
+    if (static_cast<int>(o.args.size()) != it->second.args)
+        return fail(o.command + " takes " + std::to_string(it->second.args) + " argument(s)");
+    if (it->second.needsPort && o.port.empty()) return fail(o.command + " needs --port");
+
+    // Ranges that depend on the numbering base and on tunnelling.
+    const int moduleMax = o.base + (o.tunnel ? 31 : 15);
+    if (o.moduleShown >= 0 && (o.moduleShown < o.base || o.moduleShown > moduleMax))
+        return fail("--module must be from " + std::to_string(o.base) + " to " + std::to_string(moduleMax));
+    if (o.xaddrShown >= 0 && (o.xaddrShown < o.base || o.xaddrShown > o.base + 95))
+        return fail("--xaddr must be from " + std::to_string(o.base) + " to " + std::to_string(o.base + 95));
+    if (o.command == "read-pin" || o.command == "write-pin") {
+        auto p = toInt(o.args[0]);
+        if (!p || *p < o.base || *p > o.base + 31)
+            return fail("pin must be from " + std::to_string(o.base) + " to " + std::to_string(o.base + 31));
+    }
+    return {o, {}};
+}
+
+const char* usageText() {
+    return R"(Usage: tarvexctl [options] COMMAND [ARGS]
+
+Options:
+  --port NAME      serial device path (/dev/ttyUSB0, a pty, ...) or "sim" for the
+                   built-in simulated board
+  --baud N         9600, 19200 (default) or 38400; always odd parity, 8 data bits, 1 stop bit
+  --module N       module address as shown (default 1 with numbering from 1)
+  --xaddr N        use eXtended addressing with this eXtended address (as shown)
+  --tunnel         reach the board through a Corvan bus interface
+  --no-bidir       start with "Bidirectional Comm." unticked
+  --base 0|1       numbering base (default 1)
+  --yes            answer OK/Yes to questions (erase); without it questions are refused
+  --quiet          no progress on stderr
+  --compact        save data files in compact form
+  --count N        monitor: stop after N lines
+
+Commands:
+  read-all OUT.dat          Read All, then save OUT.dat
+  write-all IN.dat          load IN.dat, then Write All
+  verify IN.dat             load IN.dat, then Verify All; the report on stdout
+  read-pins OUT.dat         read all pins ("Read All Devices")
+  write-pins IN.dat         write all pins
+  verify-pins IN.dat        verify all pins
+  read-events OUT.dat       read all event-control actions
+  write-events IN.dat       write all event-control actions
+  verify-events IN.dat      verify event control
+  read-pin P OUT.dat        read one pin (P as shown)
+  write-pin P IN.dat        write one pin
+  convert IN.dat OUT.dat    load and save, no board
+  version                   the board's firmware version and identification string
+  erase                     erase the configuration memory (needs --yes)
+  monitor                   the feedback monitor's lines on stdout
+  transparent               Activate Transparent Mode on the bus interface
+
+Exit status: 0 success; 1 no answer, invalid reply or differences found;
+2 usage error or unreadable/unwritable file; 130 interrupted.
+)";
+}
+
+}  // namespace tarvex::cli
