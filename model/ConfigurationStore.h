@@ -77,6 +77,14 @@ struct ConfigurationStore {
     bool expertMode = false;
     bool suppressChangeEvents = false;
     std::string pendingOperation;
+
+    // Address allocation: totals of the last passes, and the first basic
+    // output / extended address the general page last showed.
+    int16_t dccAddressTotal = 0;
+    int16_t xdccAddressTotal = 0;
+    int16_t pellamAddressTotal = 0;
+    int dccFirstOutput = 0;
+    int xdccFirstAddress = 0;
 };
 
 // Start-up values, including the address indexes. Reading the device
