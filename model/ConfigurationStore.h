@@ -85,6 +85,7 @@ struct ConfigurationStore {
     int16_t pellamAddressTotal = 0;
     int dccFirstOutput = 0;
     int xdccFirstAddress = 0;
+    friend bool operator==(const ConfigurationStore&, const ConfigurationStore&) = default;
 };
 
 // Start-up values, including the address indexes. Reading the device
