@@ -8,6 +8,9 @@
 
 namespace tarvex {
 
+// Shown once when an operation stops because the user cancelled it.
+inline constexpr const char* kOperationCancelled = "Operation cancelled";
+
 class Progress {
 public:
     virtual ~Progress() = default;
@@ -15,10 +18,17 @@ public:
     virtual void report(int done, int total, const std::string& what) { (void)done; (void)total; (void)what; }
     bool cancelRequested() const { return m_cancel.load(std::memory_order_relaxed); }
     void requestCancel() { m_cancel.store(true, std::memory_order_relaxed); }
-    void reset() { m_cancel.store(false, std::memory_order_relaxed); }
+    void reset() {
+        m_cancel.store(false, std::memory_order_relaxed);
+        m_cancelNoticed.store(false, std::memory_order_relaxed);
+    }
+    // True for the first caller after a cancel: nested routines unwind through
+    // the same cancel, and the user is told about it once.
+    bool claimCancelNotice() { return !m_cancelNoticed.exchange(true, std::memory_order_relaxed); }
 
 private:
     std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_cancelNoticed{false};
 };
 
 }  // namespace tarvex

@@ -1,0 +1,42 @@
+#include "BoardExchange.h"
+
+#include <chrono>
+
+namespace tarvex {
+
+namespace {
+constexpr std::chrono::milliseconds kWritePause{100};
+}
+
+bool cancelPending(const BoardSession& s) { return s.progress && s.progress->cancelRequested(); }
+
+bool stopForCancel(BoardSession& s) {
+    if (!cancelPending(s)) return false;
+    if (s.progress->claimCancelNotice()) s.prompts().inform(kOperationCancelled, PromptIcon::Information);
+    return true;
+}
+
+bool sendRead(BoardSession& s, std::span<const int> payload) {
+    if (stopForCancel(s)) return false;
+    bool sent = s.link.sendTarvexMessage(true, payload);
+    return sent && s.link.state().replyValid;
+}
+
+bool sendWrite(BoardSession& s, std::span<const int> payload) {
+    if (stopForCancel(s)) return false;
+    return s.link.sendTarvexMessage(false, payload);
+}
+
+void pauseAfterWrite(BoardSession& s) {
+    if (!s.link.state().bidirectional()) s.link.clock().sleepFor(kWritePause);
+}
+
+void reportPinProgress(BoardSession& s, int done, int total, int pin) {
+    if (s.progress) s.progress->report(done, total, "Pin " + std::to_string(pin + s.store().numberingBase));
+}
+
+void reportDone(BoardSession& s, int total) {
+    if (s.progress) s.progress->report(total, total, std::string());
+}
+
+}  // namespace tarvex

@@ -1,0 +1,58 @@
+#pragma once
+// The request helpers every transaction of this layer builds on: the cancel
+// point before each exchange, reads that need a valid reply, writes with the
+// 100 ms pause while the board is not asked to reply, and a typed view of the
+// reply buffer.
+
+#include "BoardSession.h"
+
+#include <initializer_list>
+#include <span>
+#include <string>
+
+namespace tarvex {
+
+// A reply as the transactions see it: n counts the two echo bytes too.
+class ReplyView {
+public:
+    explicit ReplyView(const LinkState& state) : m_buffer(state.replyBuffer) {}
+    int count() const { return m_buffer[1] & 15; }
+    int command() const { return m_buffer[2]; }  // echo of the command code
+    int item() const { return m_buffer[3]; }     // echo of the pin or item
+    // Data byte Di (D0 = buffer index 4); 0 past the end of the buffer.
+    int data(int i) const {
+        int index = 4 + i;
+        return index >= 0 && index < static_cast<int>(m_buffer.size()) ? m_buffer[static_cast<std::size_t>(index)] : 0;
+    }
+    bool matches(int n, int cmd, int echoItem) const { return count() == n && command() == cmd && item() == echoItem; }
+
+private:
+    const std::array<uint8_t, 21>& m_buffer;
+};
+
+// True when the user asked to cancel; tells the user once per cancel.
+bool stopForCancel(BoardSession& s);
+// True when a cancel was requested (no message).
+bool cancelPending(const BoardSession& s);
+
+// A read request: true when it was sent and a valid reply came. False also
+// when the operation was cancelled before it was sent.
+bool sendRead(BoardSession& s, std::span<const int> payload);
+inline bool sendRead(BoardSession& s, std::initializer_list<int> payload) {
+    return sendRead(s, std::span<const int>(payload.begin(), payload.size()));
+}
+
+// A write request: the send's own result, false when cancelled first.
+bool sendWrite(BoardSession& s, std::span<const int> payload);
+inline bool sendWrite(BoardSession& s, std::initializer_list<int> payload) {
+    return sendWrite(s, std::span<const int>(payload.begin(), payload.size()));
+}
+
+// Without replies the board needs time to store what it got.
+void pauseAfterWrite(BoardSession& s);
+
+// Progress of a long operation, naming the pin as the user counts it.
+void reportPinProgress(BoardSession& s, int done, int total, int pin);
+void reportDone(BoardSession& s, int total);
+
+}  // namespace tarvex

@@ -1,0 +1,52 @@
+#pragma once
+// Moving one pin's share of the store between the tool and the board, and the
+// combinations over one pin, one multi-pin device and all 32 pins.
+//
+// Results: false when an exchange failed (the link has already said why), when
+// a reply was malformed (the message is shown here), or when the user
+// cancelled (see Progress). What a read stored before it stopped stays.
+
+#include "BoardSession.h"
+#include "PinWireEncoding.h"
+
+namespace tarvex {
+
+using wire::PinConfigSet;
+
+// Aspect configuration, every step of the shape, initial aspect, address
+// configuration. Ticks "Bidirectional Comm." first.
+bool readPinAspects(BoardSession& s, int pin);
+// One parameter set. Ticks "Bidirectional Comm." first.
+bool readPinConfig(BoardSession& s, PinConfigSet set, int pin);
+// readPinAspects, then readPinConfig(permanent), whose result is not used.
+bool readOnePin(BoardSession& s, int pin);
+// readOnePin for 0..31, stopping at the first false.
+bool readEveryPin(BoardSession& s);
+// Every pin whose board-side device pointer names the same head as pin's.
+bool readDevicePins(BoardSession& s, int pin);
+
+// Aspect configuration, init byte, address configuration, every aspect.
+bool writePinAspects(BoardSession& s, int pin);
+// The steps of one aspect; false without sending for a pin without aspects.
+bool writeAspect(BoardSession& s, int pin, int aspect);
+// One parameter set, once, without pause. The result is the send's; the
+// routines that combine writes do not use it.
+bool writePinConfig(BoardSession& s, PinConfigSet set, int pin);
+// writePinAspects, then writePinConfig(permanent).
+bool writeOnePin(BoardSession& s, int pin);
+// writeOnePin for 0..31, stopping at the first false.
+bool writeEveryPin(BoardSession& s);
+// writeOnePin for every pin of pin's device as the store has it; stops at the
+// first false.
+bool writeDevicePins(BoardSession& s, int pin);
+
+// After Read Pin, Read Device and Read All Devices, whatever their result:
+// recompute the address indexes, tell the window to redraw the address ranges
+// and the pin, hide the busy label, redraw the configuration page.
+void refreshAfterPinRead(BoardSession& s);
+
+// The head pin of pin's device is a real head (its own pointer is 0). A
+// pointer that leads off the board counts as no device.
+bool deviceHeadIsReal(const ConfigurationStore& store, int pin);
+
+}  // namespace tarvex
