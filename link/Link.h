@@ -2,13 +2,19 @@
 // The one way any transaction reaches a board. Owns no port: the front end
 // hands in the port the user chose (serial adapter, simulated board, or a test
 // script) and may swap it at any time between exchanges.
+//
+// Waits block in BytePort::waitForBytes() against a monotonic deadline taken
+// once when the wait starts; incoming bytes never restart it. A port that goes
+// away during an exchange ends the exchange as a failure with a message.
 
 #include "BytePort.h"
 #include "Clock.h"
 #include "ConfigurationStore.h"
 #include "LinkState.h"
 #include "Prompts.h"
+#include "TrafficLog.h"
 
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -16,10 +22,10 @@
 
 namespace tarvex {
 
-class TrafficLog;
-
 class Link {
 public:
+    static constexpr Duration kReplyWindow = std::chrono::seconds(2);
+
     Link(ConfigurationStore& store, Clock& clock, Prompts& prompts);
     ~Link();
     Link(const Link&) = delete;
@@ -39,11 +45,18 @@ public:
     // The request/reply routine. payload.size() is the request size; each
     // value must be 0..127. Reply (if any) in state().replyBuffer, validity in
     // state().replyValid.
+    //
+    // Direct link: true once the request has been written, whatever the
+    // reply; a reply is awaited while "Bidirectional Comm." is ticked.
+    // Tunnelled: equal to replyValid at the end. False when nothing was sent
+    // (size above 15, no port, a value that cannot be encoded) or the port
+    // went away.
     bool sendTarvexMessage(bool waitForReply, std::span<const int> payload);
     bool sendTarvexMessage(bool waitForReply, std::initializer_list<int> payload) {
         return sendTarvexMessage(waitForReply, std::span<const int>(payload.begin(), payload.size()));
     }
 
+    // The nine-byte synchronisation burst, if the port is open.
     void sendLinkSync();
 
     // Bus-interface frame of data.size() values 0..127; answer in replyBuffer
@@ -53,15 +66,36 @@ public:
         return sendInterfaceFrame(std::span<const int>(data.begin(), data.size()));
     }
 
-    void sendPellamMessage(int address, int command, int output, int parameter);
+    // One Pellam output-module message. address is the Pellam address byte
+    // (module × 4 + 3); command, output, parameter 0..127. Written on the
+    // direct link (after the burst when unsynchronised) or tunnelled. True
+    // when it was written (tunnelled: and the interface answered).
+    bool sendPellamMessage(int address, int command, int output, int parameter);
 
 private:
+    enum class Wait { Byte, TimedOut, PortLost };
+    Wait waitForByte(TimePoint deadline);
+    bool writeOrFail(std::span<const uint8_t> bytes);
+    void reportPortLost();
+
+    bool admitPayload(std::span<const int> payload);
+    bool sendDirect(std::span<const int> payload);
+    bool sendTunnelled(bool waitForReply, std::span<const int> payload);
+    enum class Reply { Done, TimedOut, PortLost };
+    Reply receiveTarvexReply();
+    // Empty text = no good answer; portLost set when the port went away.
+    std::string receiveInterfaceFrame(bool& portLost);
+    void showExtendedAddressProblem(bool unexpected, int value);
+
     ConfigurationStore& m_store;
     Clock& m_clock;
     Prompts& m_prompts;
     LinkState m_state;
     BytePort* m_port = nullptr;
-    TrafficLog* m_trafficLog = nullptr;  // owned; created on first use
+    TrafficLog m_trafficLog;
 };
+
+// Pellam address byte for module number M.
+constexpr int pellamAddressByte(int module) { return module * 4 + 3; }
 
 }  // namespace tarvex

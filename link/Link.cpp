@@ -1,0 +1,343 @@
+#include "Link.h"
+
+#include "Frames.h"
+#include "InterfaceFrameReceiver.h"
+#include "LinkMessages.h"
+#include "TarvexReplyReceiver.h"
+
+#include <vector>
+
+namespace tarvex {
+
+namespace {
+constexpr const char* kCrLf = "\r\n";
+constexpr int kMaxDirectModule = 15;
+constexpr int kMaxTunnelledModule = 31;
+constexpr int kMaxEncodable = 127;
+}  // namespace
+
+Link::Link(ConfigurationStore& store, Clock& clock, Prompts& prompts)
+    : m_store(store), m_clock(clock), m_prompts(prompts) {}
+
+Link::~Link() = default;
+
+void Link::setPort(BytePort* port) {
+    m_port = port;
+    m_state.linkSequence = kLinkUnsynchronised;
+}
+
+bool Link::portOpen() const { return m_port != nullptr && m_port->isOpen(); }
+
+TrafficLog& Link::trafficLog() { return m_trafficLog; }
+
+// ---------------------------------------------------------------- port helpers
+
+Link::Wait Link::waitForByte(TimePoint deadline) {
+    if (m_clock.now() >= deadline) return Wait::TimedOut;
+    if (!m_port->isOpen()) return Wait::PortLost;
+    if (m_port->bytesWaiting() > 0) return Wait::Byte;
+    // Blocks until a byte comes or the deadline passes; false means one of
+    // "deadline passed" or "port gone", never "try again".
+    if (m_port->waitForBytes(deadline)) return Wait::Byte;
+    return m_port->isOpen() ? Wait::TimedOut : Wait::PortLost;
+}
+
+void Link::reportPortLost() {
+    std::string text = linkmsg::kPortLost;
+    const std::string why = m_port ? m_port->lastError() : std::string();
+    if (!why.empty()) text += kCrLf + why;
+    if (m_port && m_port->isOpen()) m_port->close();
+    m_prompts.inform(text, PromptIcon::Exclamation);
+}
+
+bool Link::writeOrFail(std::span<const uint8_t> bytes) {
+    if (m_port->write(bytes)) return true;
+    reportPortLost();
+    return false;
+}
+
+// ------------------------------------------------------------ the request path
+
+bool Link::admitPayload(std::span<const int> payload) {
+    for (std::size_t i = 0; i < payload.size(); ++i) {
+        if (payload[i] < 0 || payload[i] > kMaxEncodable) {
+            m_prompts.inform(linkmsg::kValueOutOfRange + std::to_string(payload[i]) + linkmsg::kAtPosition +
+                                 std::to_string(i + 1),
+                             PromptIcon::Exclamation);
+            return false;
+        }
+    }
+    const int maxModule = m_state.tunnelling() ? kMaxTunnelledModule : kMaxDirectModule;
+    if (m_store.moduleAddress > maxModule) {
+        m_prompts.inform(linkmsg::kModuleAddressOutOfRange +
+                             std::to_string(m_store.moduleAddress + m_store.numberingBase),
+                         PromptIcon::Exclamation);
+        return false;
+    }
+    if (m_state.extendedAddressing() && m_store.extendedAddress > kMaxEncodable) {
+        m_prompts.inform(linkmsg::kExtendedAddressOutOfRange +
+                             std::to_string(m_store.extendedAddress + m_store.numberingBase),
+                         PromptIcon::Exclamation);
+        return false;
+    }
+    return true;
+}
+
+bool Link::sendTarvexMessage(bool waitForReply, std::span<const int> payload) {
+    m_state.replyValid = false;
+    if (payload.size() > std::size_t(kMaxPayload)) {
+        m_prompts.inform(linkmsg::kSizeOverrun + std::to_string(payload.size()));
+        return false;
+    }
+    if (!portOpen()) {
+        m_prompts.inform(linkmsg::kSelectPort);
+        return false;
+    }
+    if (!admitPayload(payload)) return false;
+    return m_state.tunnelling() ? sendTunnelled(waitForReply, payload) : sendDirect(payload);
+}
+
+void Link::sendLinkSync() {
+    if (!portOpen()) return;
+    writeOrFail(kLinkSyncBurst);
+}
+
+bool Link::sendDirect(std::span<const int> payload) {
+    const int module = m_store.moduleAddress;
+    const bool bd = m_state.bidirectional();
+    const bool x = m_state.extendedAddressing();
+
+    // Burst, reset frame and request go out in one write: same order, and a
+    // port that answers "after the write" sees the whole request.
+    std::vector<uint8_t> out;
+    if (m_state.linkSequence == kLinkUnsynchronised) {
+        out.assign(kLinkSyncBurst.begin(), kLinkSyncBurst.end());
+        const auto reset = resetFrame(module);
+        out.insert(out.end(), reset.begin(), reset.end());
+        m_state.linkSequence = 0x40;
+    }
+    const auto frame = directRequestFrame(m_state.linkSequence, module, bd, x, m_store.extendedAddress, payload);
+    out.insert(out.end(), frame.begin(), frame.end());
+    if (!writeOrFail(out)) return false;
+
+    if (bd) {
+        const Reply r = receiveTarvexReply();
+        if (r == Reply::PortLost) {
+            reportPortLost();
+            return false;
+        }
+        if (r == Reply::TimedOut) {
+            m_prompts.inform(linkmsg::kNoResponse);
+            m_state.setBidirectional(false);
+        } else {
+            auto& rb = m_state.replyBuffer;
+            const int n = rb[1] & 0x0F;
+            m_state.textResponse = bracketedHex(std::span<const uint8_t>(rb.data(), std::size_t(n + 2)));
+            if (rb[0] == frame[0] && rb[1] > 95) {
+                m_state.replyValid = true;
+            } else {
+                m_prompts.inform(std::string(linkmsg::kInvalidResponse) + kCrLf + linkmsg::kReceivedAddr +
+                                 std::to_string(rb[0]) + linkmsg::kHeader + std::to_string(rb[1]) + kCrLf +
+                                 linkmsg::kExpectedAddr + std::to_string(boardAddressByte(module)) +
+                                 linkmsg::kHeaderAbove95);
+            }
+        }
+    }
+    // The sequence bit advances whatever the reply, so the next request
+    // always carries the other one.
+    m_state.linkSequence = uint8_t((m_state.linkSequence + 0x40) % 0x80);
+    return true;
+}
+
+void Link::showExtendedAddressProblem(bool unexpected, int value) {
+    if (unexpected) {
+        m_prompts.inform(linkmsg::kUnexpectedXaddr + std::to_string(value));
+    } else {
+        m_prompts.inform(std::string(linkmsg::kIncorrectXaddr) + kCrLf + linkmsg::kReceived +
+                         std::to_string(value) + linkmsg::kExpected + std::to_string(m_store.extendedAddress));
+    }
+}
+
+Link::Reply Link::receiveTarvexReply() {
+    const TimePoint deadline = m_clock.now() + kReplyWindow;
+    TarvexReplyReceiver rx(m_state.replyBuffer, m_state.extendedAddressing(), m_store.extendedAddress);
+    while (!rx.done()) {
+        const Wait w = waitForByte(deadline);
+        if (w == Wait::PortLost) return Reply::PortLost;
+        if (w == Wait::TimedOut) return Reply::TimedOut;
+        const auto c = m_port->readByte();
+        if (!c) continue;
+        switch (rx.feed(*c)) {
+        case TarvexReplyReceiver::Event::UnexpectedExtendedAddress:
+            showExtendedAddressProblem(true, rx.lastExtendedAddressByte());
+            break;
+        case TarvexReplyReceiver::Event::IncorrectExtendedAddress:
+            showExtendedAddressProblem(false, rx.lastExtendedAddressByte());
+            break;
+        default:
+            break;
+        }
+    }
+    return Reply::Done;
+}
+
+bool Link::sendTunnelled(bool waitForReply, std::span<const int> payload) {
+    auto& rb = m_state.replyBuffer;
+    const int a = m_store.moduleAddress + 96;
+    std::vector<int> data{0, a};
+    if (m_state.extendedAddressing()) {
+        data.push_back(112);
+        data.push_back(m_store.extendedAddress);
+    } else {
+        data.push_back(96);
+    }
+    data.insert(data.end(), payload.begin(), payload.end());
+
+    m_state.replyValid = sendInterfaceFrame(data);
+    if (!m_state.replyValid) return false;
+    if (!waitForReply) {
+        m_state.replyValid = sendInterfaceFrame({});
+        return m_state.replyValid;
+    }
+
+    // The interface hands the board's reply over in one of its answers; poll
+    // with empty frames until it comes or the window closes.
+    const TimePoint deadline = m_clock.now() + kReplyWindow;
+    bool found = false;
+    while (m_clock.now() < deadline && !found && m_state.replyValid) {
+        if (!(rb[1] == 0 && rb[0] > 3 && rb[2] == a)) {
+            m_state.replyValid = sendInterfaceFrame({});
+            continue;
+        }
+        found = true;
+        rb[0] = uint8_t((rb[2] & 31) * 4 + 3);
+        rb[1] = 0;
+        if (rb[3] & 0x10) {
+            const int ext = rb[4] & 0x7F;
+            if (!m_state.extendedAddressing()) {
+                showExtendedAddressProblem(true, ext);
+            } else if (ext != m_store.extendedAddress) {
+                showExtendedAddressProblem(false, ext);
+            } else {
+                rb[1] = rb[3];
+                for (int i = 2; i <= 16; ++i) rb[std::size_t(i)] = rb[std::size_t(i + 3)];
+            }
+        } else {
+            rb[1] = rb[3];
+            for (int i = 2; i <= 16; ++i) rb[std::size_t(i)] = rb[std::size_t(i + 2)];
+        }
+    }
+    return m_state.replyValid;
+}
+
+// ------------------------------------------------------ bus-interface framing
+
+bool Link::sendInterfaceFrame(std::span<const int> data) {
+    if (data.size() > std::size_t(kMaxInterfaceData)) {
+        m_prompts.inform(linkmsg::kFrameTooLong + std::to_string(data.size()), PromptIcon::Exclamation);
+        return false;
+    }
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        if (data[i] < 0 || data[i] > kMaxEncodable) {
+            m_prompts.inform(linkmsg::kFrameValueOutOfRange + std::to_string(data[i]) + linkmsg::kAtPosition +
+                                 std::to_string(i + 1),
+                             PromptIcon::Exclamation);
+            return false;
+        }
+    }
+    if (!portOpen()) {
+        m_prompts.inform(linkmsg::kSelectPort);
+        return false;
+    }
+
+    m_port->discardInput();
+    const auto frame = interfaceFrame(data, m_state.interfaceToggle);
+    std::string line = "> " + hexText(frame[0]);
+    for (int v : data) line += hexText(unsigned(v));
+    line += hexText(frame.back() & 0x7F);
+    if (!writeOrFail(frame)) return false;
+    m_trafficLog.appendLine(line);
+    m_state.interfaceToggle = uint8_t(1 - m_state.interfaceToggle);
+
+    bool portLost = false;
+    const std::string answer = receiveInterfaceFrame(portLost);
+    if (portLost) {
+        reportPortLost();
+        return false;
+    }
+    if (answer.empty()) {
+        m_prompts.inform(linkmsg::kNoAnswerCorvan, PromptIcon::Exclamation);
+        return false;
+    }
+    return true;
+}
+
+std::string Link::receiveInterfaceFrame(bool& portLost) {
+    const TimePoint deadline = m_clock.now() + kReplyWindow;
+    InterfaceFrameReceiver rx(m_state.replyBuffer);
+    InterfaceFrameReceiver::Event ev = InterfaceFrameReceiver::Event::None;
+    while (!rx.finished()) {
+        const Wait w = waitForByte(deadline);
+        if (w == Wait::PortLost) {
+            portLost = true;
+            break;
+        }
+        if (w == Wait::TimedOut) break;
+        const auto c = m_port->readByte();
+        if (c) ev = rx.feed(*c);
+    }
+    std::string result;
+    switch (ev) {
+    case InterfaceFrameReceiver::Event::Complete:
+        result = rx.log();
+        break;
+    case InterfaceFrameReceiver::Event::ChecksumError:
+        m_prompts.inform(std::string(linkmsg::kChecksumError) + kCrLf + linkmsg::kSizeIs +
+                         std::to_string(rx.length()) + rx.log());
+        break;
+    case InterfaceFrameReceiver::Event::TooLong:
+        m_prompts.inform(linkmsg::kAnswerTooLong + std::to_string(rx.length()), PromptIcon::Exclamation);
+        break;
+    case InterfaceFrameReceiver::Event::None:
+        break;
+    }
+    m_trafficLog.appendLine(rx.log());
+    return result;
+}
+
+// ------------------------------------------------------------ Pellam messages
+
+bool Link::sendPellamMessage(int address, int command, int output, int parameter) {
+    const int values[] = {command, output, parameter};
+    if (address < 0 || address > kMaxEncodable) {
+        m_prompts.inform(linkmsg::kPellamValueOutOfRange + std::to_string(address) + linkmsg::kAtPosition + "0",
+                         PromptIcon::Exclamation);
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (values[i] < 0 || values[i] > kMaxEncodable) {
+            m_prompts.inform(linkmsg::kPellamValueOutOfRange + std::to_string(values[i]) + linkmsg::kAtPosition +
+                                 std::to_string(i + 1),
+                             PromptIcon::Exclamation);
+            return false;
+        }
+    }
+    if (!portOpen()) {
+        m_prompts.inform(linkmsg::kSelectPort);
+        return false;
+    }
+    if (m_state.tunnelling()) return sendInterfaceFrame({0, address / 4 + 96, command, output, parameter});
+
+    std::vector<uint8_t> out;
+    if (m_state.linkSequence == kLinkUnsynchronised) {
+        out.assign(kLinkSyncBurst.begin(), kLinkSyncBurst.end());
+        const auto empty = pellamFrame(address, 0, 0, 0);
+        out.insert(out.end(), empty.begin(), empty.end());
+        m_state.linkSequence = 0x40;
+    }
+    const auto frame = pellamFrame(address, command, output, parameter);
+    out.insert(out.end(), frame.begin(), frame.end());
+    return writeOrFail(out);
+}
+
+}  // namespace tarvex
