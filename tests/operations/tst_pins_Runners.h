@@ -1,0 +1,7 @@
+#pragma once
+// Each test class of the pin and event-control operations has its own file;
+// one executable runs them all.
+
+int runPinWireEncodingTests(int argc, char** argv);
+int runEventControlPageTests(int argc, char** argv);
+int runOperationSchedulerTests(int argc, char** argv);

@@ -1,0 +1,9 @@
+#include "tst_pins_Runners.h"
+
+int main(int argc, char** argv) {
+    int failures = 0;
+    failures += runPinWireEncodingTests(argc, argv);
+    failures += runEventControlPageTests(argc, argv);
+    failures += runOperationSchedulerTests(argc, argv);
+    return failures == 0 ? 0 : 1;
+}
