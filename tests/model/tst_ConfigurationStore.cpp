@@ -1,5 +1,6 @@
 #include "AddressAllocation.h"
 #include "ConfigurationStore.h"
+#include "TestRunners.h"
 
 #include <QtTest>
 
@@ -37,6 +38,10 @@ private slots:
         QCOMPARE(int(s.pins[32].dccAddressCount), 0);
         QCOMPARE(int(s.eventControl[32].eventOn[0]), 0);
         QCOMPARE(int(s.dccAddressIndex[32]), 32);
+        QCOMPARE(int(s.dccAddressTotal), 32);
+        QCOMPARE(int(s.xdccAddressTotal), 32);
+        QCOMPARE(int(s.pellamAddressTotal), 32);
+        QCOMPARE(int(s.pellamAddressIndex[31]), 31);
     }
 
     void prepareLoadedPin_keepsWhatTheFileDoesNotName() {
@@ -65,5 +70,9 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestConfigurationStore)
+int runConfigurationStoreTests(int argc, char** argv) {
+    TestConfigurationStore t;
+    return QTest::qExec(&t, argc, argv);
+}
+
 #include "tst_ConfigurationStore.moc"

@@ -1,0 +1,9 @@
+#pragma once
+// Each test class of the model layer has its own file; one executable runs them all.
+
+int runConfigurationStoreTests(int argc, char** argv);
+int runInstructionTableTests(int argc, char** argv);
+int runStepEncodingTests(int argc, char** argv);
+int runPinConfigurationTests(int argc, char** argv);
+int runAddressAllocationTests(int argc, char** argv);
+int runNumericValueTests(int argc, char** argv);

@@ -1,0 +1,12 @@
+#include "TestRunners.h"
+
+int main(int argc, char** argv) {
+    int failures = 0;
+    failures += runConfigurationStoreTests(argc, argv);
+    failures += runInstructionTableTests(argc, argv);
+    failures += runStepEncodingTests(argc, argv);
+    failures += runPinConfigurationTests(argc, argv);
+    failures += runAddressAllocationTests(argc, argv);
+    failures += runNumericValueTests(argc, argv);
+    return failures == 0 ? 0 : 1;
+}
