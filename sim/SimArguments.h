@@ -1,0 +1,24 @@
+#pragma once
+// Command line of tarvex-sim, parsed without side effects so that tests can
+// check every refusal.
+
+#include "SimulatedLine.h"
+
+#include <optional>
+#include <span>
+#include <string>
+
+namespace tarvex::sim {
+
+struct SimArguments {
+    std::string linkPath;
+    std::string logPath;  // empty: the frame log goes to stderr
+    bool factoryBoard = false;  // a board straight from the factory instead of the demo board
+    LineConfig line;
+};
+
+// args without the program name. nullopt with error set on a bad command line.
+std::optional<SimArguments> parseSimArguments(std::span<const std::string> args, std::string& error);
+const char* simUsage();
+
+}  // namespace tarvex::sim
