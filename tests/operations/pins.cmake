@@ -4,5 +4,7 @@ tarvex_add_test(test_operations_pins
     ${CMAKE_CURRENT_LIST_DIR}/tst_pins_WireEncoding.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tst_events_Page.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tst_scheduler_Operations.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tst_pins_Transactions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tst_events_Transactions.cpp
   LIBS tarvex_operations
 )

@@ -5,3 +5,5 @@
 int runPinWireEncodingTests(int argc, char** argv);
 int runEventControlPageTests(int argc, char** argv);
 int runOperationSchedulerTests(int argc, char** argv);
+int runPinTransactionTests(int argc, char** argv);
+int runEventTransactionTests(int argc, char** argv);

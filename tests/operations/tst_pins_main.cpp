@@ -5,5 +5,7 @@ int main(int argc, char** argv) {
     failures += runPinWireEncodingTests(argc, argv);
     failures += runEventControlPageTests(argc, argv);
     failures += runOperationSchedulerTests(argc, argv);
+    failures += runPinTransactionTests(argc, argv);
+    failures += runEventTransactionTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }

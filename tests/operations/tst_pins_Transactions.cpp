@@ -1,0 +1,418 @@
+// Pin transactions over a scripted port: the bytes they send, the replies they
+// refuse, the pauses, progress and cancel.
+
+#include "LinkMessages.h"
+#include "PinEventMessages.h"
+#include "PinEventOperations.h"
+#include "PinTransactions.h"
+#include "tst_pins_Rig.h"
+#include "tst_pins_Runners.h"
+
+#include <QTest>
+
+#include <set>
+
+using namespace tarvex;
+using namespace tarvex::test;
+
+Q_DECLARE_METATYPE(tarvex::test::Payload)
+
+namespace {
+
+// A board whose pins have no aspects, no initial aspect, one address of each
+// kind, no device and no configuration; writes get no reply.
+std::optional<Payload> plainBoard(const Payload& p) {
+    if (p.size() < 2) return std::nullopt;
+    switch (p[0]) {
+    case 114: return Payload{114, p[1], 0};
+    case 116: return Payload{116, p[1], 127, 15, 31, 47, 63};
+    case 118: return Payload{118, p[1], 1, 17, 64};
+    case 113:
+    case 81: return Payload{p[0], p[1], 0};
+    default: return std::nullopt;
+    }
+}
+
+int pinOf(const Payload& p) { return p.size() > 1 ? p[1] : -1; }
+
+}  // namespace
+
+class TstPinTransactions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void writeFourAspectPin_withoutReplies_pauses39Times() {
+        PinRig rig;
+        rig.link.state().setBidirectional(false);
+        rig.store.pins[2].aspectConfig = 3;
+        QVERIFY(writeOnePin(rig.session, 2));
+        QCOMPARE(rig.requests().size(), std::size_t(40));
+        QCOMPARE(rig.clock.sleeps(), 39);
+        QCOMPARE(rig.clock.slept(), Duration(std::chrono::milliseconds(3900)));
+        QVERIFY(rig.prompts.entries.empty());
+    }
+
+    void writeOnePin_sendsOnlyTheShape_data() {
+        QTest::addColumn<int>("aspectConfig");
+        QTest::addColumn<int>("messages");
+        QTest::addColumn<int>("aspects");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("no aspects") << 0 << 4 << 0 << 0;
+        QTest::newRow("4 aspects of 9") << 3 << 40 << 4 << 9;
+        QTest::newRow("12 aspects of 3") << 2 << 40 << 12 << 3;
+        QTest::newRow("unknown shape") << 7 << 4 << 0 << 0;
+    }
+    void writeOnePin_sendsOnlyTheShape() {
+        QFETCH(int, aspectConfig);
+        QFETCH(int, messages);
+        QFETCH(int, aspects);
+        QFETCH(int, steps);
+        PinRig rig;
+        rig.link.state().setBidirectional(false);
+        rig.store.pins[9].aspectConfig = uint8_t(aspectConfig);
+        QVERIFY(writeOnePin(rig.session, 9));
+        const auto reqs = rig.requests();
+        QCOMPARE(int(reqs.size()), messages);
+        QCOMPARE(reqs[0], (Payload{98, 9, aspectConfig}));
+        QCOMPARE(reqs[1][0], 100);
+        QCOMPARE(reqs[2][0], 102);
+        int i = 3;
+        for (int a = 0; a < aspects; ++a)
+            for (int s = 0; s < steps; ++s, ++i) {
+                QCOMPARE(reqs[std::size_t(i)].size(), std::size_t(9));
+                QCOMPARE(reqs[std::size_t(i)][0], 99);
+                QCOMPARE(reqs[std::size_t(i)][2], a);
+                QCOMPARE(reqs[std::size_t(i)][3], s);
+            }
+        QCOMPARE(reqs.back()[0], 97);
+    }
+
+    void writeOnePin_encodesEveryField() {
+        PinRig rig;
+        rig.link.state().setBidirectional(false);
+        PinRecord& r = rig.store.pins[5];
+        r.aspectConfig = 3;
+        r.initAspect = 3;
+        r.devicePointer = -3;
+        r.dccAddressCount = 2;
+        r.xdccAddressCount = 1;
+        r.pellamAddressCount = 3;
+        r.aspects[0].steps[0] = AspectStep{5, 0, 0, 200, 5, 0};
+        r.aspects[1].steps[8] = AspectStep{3, 1, 30, 1, 0, 0};
+        r.pinConfig = {1, 70, 70, 64, 127, 58, 127, 127, 64, 0, 64, 0, 99};
+        QVERIFY(writeOnePin(rig.session, 5));
+        const auto reqs = rig.requests();
+        QCOMPARE(reqs[1], (Payload{100, 5, 114}));
+        QCOMPARE(reqs[2], (Payload{102, 5, 10, 19, 93}));
+        QCOMPARE(reqs[3], (Payload{99, 5, 0, 0, 5, 1, 72, 5, 0}));
+        QCOMPARE(reqs[3 + 9 + 8], (Payload{99, 5, 1, 8, 19, 30, 1, 0, 0}));
+        QCOMPARE(reqs.back(), (Payload{97, 5, 1, 70, 6, 64, 127, 58, 127, 127, 64, 0, 64, 0}));
+        QCOMPARE(int(r.pinConfig[2]), 6);  // kept as the board will report it
+    }
+
+    void writePinConfig_activeSetCarriesActive1() {
+        PinRig rig;
+        rig.link.state().setBidirectional(false);
+        PinRecord& r = rig.store.pins[1];
+        r.pinConfig = {2, 10, 3, 28, 0, 31, 0, 0, 0, 0, 0, 0, 0};
+        r.pinConfigActive1 = 17;
+        QVERIFY(writePinConfig(rig.session, PinConfigSet::Active, 1));
+        QCOMPARE(rig.requests(), (std::vector<Payload>{{65, 1, 2, 17, 3, 28, 0, 31}}));
+        QCOMPARE(rig.clock.sleeps(), 0);
+    }
+
+    void writeAspect_withoutShape_sendsNothing() {
+        PinRig rig;
+        rig.store.pins[3].aspectConfig = 0;
+        QVERIFY(!writeAspect(rig.session, 3, 0));
+        QVERIFY(rig.port.writes().empty());
+    }
+
+    void writeDevicePins_writesTheStoreMembers() {
+        PinRig rig;
+        rig.link.state().setBidirectional(false);
+        rig.store.pins[5].devicePointer = -1;
+        rig.store.pins[6].devicePointer = -2;
+        rig.store.pins[8].devicePointer = -4;
+        rig.store.pins[7].devicePointer = 1;  // another device
+        QVERIFY(writeDevicePins(rig.session, 6));
+        std::set<int> pins;
+        for (const auto& p : rig.requests()) pins.insert(pinOf(p));
+        QCOMPARE(pins, (std::set<int>{4, 5, 6, 8}));
+        QCOMPARE(rig.requests().size(), std::size_t(16));
+    }
+
+    void writeEveryPin_stopsAtTheFirstFailedSend() {
+        PinRig rig;
+        rig.link.state().setBidirectional(false);
+        int sent = 0;
+        rig.port.setResponder([&](std::span<const uint8_t>) -> ScriptedPort::Bytes {
+            if (++sent == 9) rig.port.injectWriteError("The device was removed");
+            return {};
+        });
+        QVERIFY(!writeEveryPin(rig.session));
+        QCOMPARE(rig.requests().size(), std::size_t(9));  // pins 0, 1 and the first of pin 2
+        QCOMPARE(pinOf(rig.requests().back()), 2);
+    }
+
+    void readOnePin_plainPin_takesFourExchanges() {
+        PinRig rig;
+        rig.answerWith(plainBoard);
+        rig.store.pins[4].aspects[0].steps[0] = AspectStep{9, 0, 1, 2, 3, 0};
+        rig.store.pins[4].aspectConfig = 3;
+        rig.store.pins[4].initAspect = 2;
+        rig.store.pins[4].dccAddressCount = 7;
+        QVERIFY(readOnePin(rig.session, 4));
+        QCOMPARE(rig.requests(), (std::vector<Payload>{{114, 4}, {116, 4}, {118, 4}, {113, 4}}));
+        const PinRecord& r = rig.store.pins[4];
+        QCOMPARE(int(r.aspectConfig), 0);
+        QCOMPARE(int(r.initAspect), 0);
+        QCOMPARE(int(r.dccAddressCount), 1);
+        QCOMPARE(r.aspects[0].steps[0], (AspectStep{9, 0, 1, 2, 3, 0}));  // outside the shape: kept
+        QVERIFY(rig.prompts.entries.empty());
+    }
+
+    void readPinAspects_decodesSteps() {
+        PinRig rig;
+        rig.answerWith([](const Payload& p) -> std::optional<Payload> {
+            if (p[0] == 114) return Payload{114, p[1], 2};
+            if (p[0] == 115) {
+                if (p[2] == 1 && p[3] == 2) return Payload{115, p[1], 1, 2, 21, 1, 72, 5, 0};  // 5 with fade bit
+                if (p[2] == 3 && p[3] == 0) return Payload{115, p[1], 3, 0, 5, 1, 72, 5, 0};
+                return Payload{115, p[1], p[2], p[3], 50, 31, 2, 0, 0};
+            }
+            if (p[0] == 116) return Payload{116, p[1], 114, 15, 31, 47, 63};
+            if (p[0] == 118) return Payload{118, p[1], 64 + 29, 9, 20};
+            return std::nullopt;
+        });
+        rig.store.pins[5].aspects[0].steps[3] = AspectStep{9, 0, 0, 7, 0, 0};
+        QVERIFY(readPinAspects(rig.session, 5));
+        QCOMPARE(rig.requests().size(), std::size_t(1 + 36 + 2));
+        const PinRecord& r = rig.store.pins[5];
+        QCOMPARE(r.aspects[0].steps[0], (AspectStep{34, 1, 31, 2, 0, 0}));
+        QCOMPARE(r.aspects[3].steps[0], (AspectStep{5, 0, 0, 200, 5, 0}));
+        QCOMPARE(r.aspects[1].steps[2], (AspectStep{5, 1, 0, 200, 5, 0}));  // byte 21: opcode 5 with fade
+        QCOMPARE(r.aspects[0].steps[3], (AspectStep{9, 0, 0, 7, 0, 0}));
+        QCOMPARE(int(r.initAspect), 3);
+        QCOMPARE(int(r.devicePointer), -3);
+        QCOMPARE(int(r.dccAddressCount), 1);
+        QCOMPARE(int(r.xdccAddressCount), 1);
+        QCOMPARE(int(r.pellamAddressCount), 4);
+    }
+
+    void readPinAspects_malformedReplies_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<Payload>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("aspect config count") << 114 << Payload{114, 6, 2, 0} << msg::kNoValidResponse << 1;
+        QTest::newRow("aspect config echo") << 114 << Payload{113, 6, 2} << msg::kNoValidResponse << 1;
+        QTest::newRow("aspect config pin") << 114 << Payload{114, 7, 2} << msg::kNoValidResponse << 1;
+        QTest::newRow("step of another aspect")
+            << 115 << Payload{115, 6, 1, 0, 9, 0, 0, 0, 0} << msg::kNoValidResponse << 2;
+        QTest::newRow("address config count") << 118 << Payload{118, 6, 1, 17} << msg::kPinAddressConfigInvalid << 39;
+        QTest::newRow("address config echo") << 118 << Payload{102, 6, 1, 17, 64} << msg::kPinAddressConfigInvalid << 39;
+        QTest::newRow("address byte 40") << 118 << Payload{118, 6, 3, 40, 64} << msg::kPinAddressConfigInvalid << 39;
+        QTest::newRow("address byte 100") << 118 << Payload{118, 6, 3, 17, 100} << msg::kPinAddressConfigInvalid << 39;
+    }
+    void readPinAspects_malformedReplies() {
+        QFETCH(int, command);
+        QFETCH(Payload, reply);
+        QFETCH(QString, message);
+        QFETCH(int, requests);
+        PinRig rig;
+        rig.answerWith([&](const Payload& p) -> std::optional<Payload> {
+            if (p[0] == command) return reply;
+            if (p[0] == 114) return Payload{114, p[1], 2};
+            if (p[0] == 115) return Payload{115, p[1], p[2], p[3], 9, 0, 0, 0, 0};
+            return plainBoard(p);
+        });
+        QVERIFY(!readPinAspects(rig.session, 6));
+        QCOMPARE(rig.prompts.texts(), std::vector<std::string>{message.toStdString()});
+        QCOMPARE(int(rig.requests().size()), requests);
+        if (command == 118 && reply.size() == 5 && reply[0] == 118)
+            QCOMPARE(int(rig.store.pins[6].dccAddressCount), 3);  // bytes before the bad one are kept
+    }
+
+    void readPinAspects_unusableInitReplyMeansNone() {
+        PinRig rig;
+        rig.store.pins[1].initAspect = 4;
+        rig.answerWith([](const Payload& p) -> std::optional<Payload> {
+            if (p[0] == 116) return Payload{116, p[1], 0x6F, 15, 31, 47, 63};
+            return plainBoard(p);
+        });
+        QVERIFY(readPinAspects(rig.session, 1));
+        QCOMPARE(int(rig.store.pins[1].initAspect), 0);
+        QVERIFY(rig.prompts.entries.empty());
+    }
+
+    void reads_tickBidirectionalEvenWhenTheyFail() {
+        PinRig rig;
+        rig.link.setPort(nullptr);
+        rig.link.state().setBidirectional(false);
+        QVERIFY(!readPinAspects(rig.session, 0));
+        QVERIFY(rig.link.state().bidirectional());
+        rig.link.state().setBidirectional(false);
+        QVERIFY(!readPinConfig(rig.session, PinConfigSet::Permanent, 0));
+        QVERIFY(rig.link.state().bidirectional());
+        // the closed port is the link's to report
+        QCOMPARE(rig.prompts.texts(), (std::vector<std::string>{"Select communications port", "Select communications port"}));
+    }
+
+    void droppedReply_endsTheReadWithTheLinksMessageOnly() {
+        PinRig rig;
+        rig.answerWith([](const Payload& p) -> std::optional<Payload> {
+            if (p[0] == 118) return std::nullopt;
+            return plainBoard(p);
+        });
+        QVERIFY(!readOnePin(rig.session, 0));
+        QCOMPARE(rig.prompts.texts(), std::vector<std::string>{linkmsg::kNoResponse});
+        QCOMPARE(rig.requests().size(), std::size_t(3));
+    }
+
+    void readPinConfig_echoAndSets_data() {
+        QTest::addColumn<int>("set");
+        QTest::addColumn<Payload>("reply");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("element1");
+        QTest::addColumn<int>("active1");
+        QTest::newRow("permanent") << 1 << Payload{113, 2, 1, 90, 8} << true << 90 << 70;
+        QTest::newRow("permanent answered as active") << 1 << Payload{81, 2, 1, 90, 8} << true << 90 << 70;
+        QTest::newRow("active") << 0 << Payload{81, 2, 1, 90, 8} << true << 70 << 90;
+        QTest::newRow("no configuration bytes") << 1 << Payload{113, 2} << false << 70 << 70;
+        QTest::newRow("other echo") << 1 << Payload{97, 2, 1, 90} << false << 70 << 70;
+        QTest::newRow("other pin") << 1 << Payload{113, 3, 1, 90} << false << 70 << 70;
+    }
+    void readPinConfig_echoAndSets() {
+        QFETCH(int, set);
+        QFETCH(Payload, reply);
+        QFETCH(bool, ok);
+        QFETCH(int, element1);
+        QFETCH(int, active1);
+        PinRig rig;
+        rig.store.pins[2].pinConfig = {1, 70, 8, 64, 127, 58, 127, 127, 64, 0, 64, 0, 0};
+        rig.store.pins[2].pinConfigActive1 = 70;
+        rig.answerWith([&](const Payload&) { return std::optional<Payload>(reply); });
+        QCOMPARE(readPinConfig(rig.session, PinConfigSet(set), 2), ok);
+        QCOMPARE(rig.requests(), (std::vector<Payload>{{set ? 113 : 81, 2}}));
+        QCOMPARE(int(rig.store.pins[2].pinConfig[1]), element1);
+        QCOMPARE(int(rig.store.pins[2].pinConfigActive1), active1);
+        QCOMPARE(rig.prompts.entries.size(), std::size_t(ok ? 0 : 1));
+        if (!ok) QCOMPARE(rig.prompts.texts()[0], std::string("No valid response"));
+    }
+
+    void readDevicePins_withoutPointerByte_data() {
+        QTest::addColumn<int>("base");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("numbering from 1") << 1 << "Cannot read DevicePointer from Pin 6";
+        QTest::newRow("numbering from 0") << 0 << "Cannot read DevicePointer from Pin 5";
+    }
+    void readDevicePins_withoutPointerByte() {
+        QFETCH(int, base);
+        QFETCH(QString, message);
+        PinRig rig;
+        rig.store.numberingBase = uint8_t(base);
+        rig.answerWith([](const Payload& p) -> std::optional<Payload> { return Payload{118, p[1], 1, 17, 2}; });
+        QVERIFY(!readDevicePins(rig.session, 5));
+        QCOMPARE(rig.prompts.texts(), std::vector<std::string>{message.toStdString()});
+        QCOMPARE(rig.requests().size(), std::size_t(1));
+    }
+
+    void readDevicePins_ticksBidirectionalFirst() {
+        PinRig rig;
+        rig.link.state().setBidirectional(false);
+        rig.answerWith(plainBoard);
+        QVERIFY(readDevicePins(rig.session, 3));
+        QVERIFY(rig.port.writes()[0][1] & 0x20);  // the first request already asks for a reply
+        // plain board: every pin heads its own device, so only pin 3 is read
+        std::set<int> read;
+        for (const auto& p : rig.requests())
+            if (p[0] == 114) read.insert(p[1]);
+        QCOMPARE(read, std::set<int>{3});
+        QCOMPARE(rig.requests().size(), std::size_t(1 + 32 + 4));
+    }
+
+    void readEveryPin_reportsProgressPerPin() {
+        PinRig rig;
+        rig.answerWith(plainBoard);
+        QVERIFY(readEveryPin(rig.session));
+        QCOMPARE(rig.requests().size(), std::size_t(32 * 4));
+        QCOMPARE(rig.progress.reports.size(), std::size_t(33));
+        QCOMPARE(rig.progress.reports[0].done, 0);
+        QCOMPARE(rig.progress.reports[0].total, 32);
+        QCOMPARE(rig.progress.reports[0].what, std::string("Pin 1"));
+        QCOMPARE(rig.progress.reports[31].what, std::string("Pin 32"));
+        QCOMPARE(rig.progress.reports[32].done, 32);
+    }
+
+    void cancel_stopsAtOnceKeepsWhatWasReadAndSaysSo() {
+        PinRig rig;
+        int answered = 0;
+        rig.answerWith([&](const Payload& p) -> std::optional<Payload> {
+            if (++answered == 10) rig.progress.requestCancel();  // during pin 2's third exchange
+            if (p[0] == 118) return Payload{118, p[1], 2, 17, 64};
+            return plainBoard(p);
+        });
+        QVERIFY(!readEveryPin(rig.session));
+        QCOMPARE(rig.requests().size(), std::size_t(10));
+        QCOMPARE(rig.prompts.texts(), std::vector<std::string>{kOperationCancelled});
+        QCOMPARE(int(rig.store.pins[1].dccAddressCount), 2);
+        QCOMPARE(int(rig.store.pins[2].dccAddressCount), 1);  // its address request was never sent
+        QCOMPARE(int(rig.store.pins[3].dccAddressCount), 1);
+        QVERIFY(rig.progress.reports.back().done < 32);
+    }
+
+    void cancel_duringTheLastExchangeOfAPinIsNoSuccess() {
+        PinRig rig;
+        rig.link.state().setBidirectional(false);
+        rig.store.pins[0].aspectConfig = 0;
+        int sent = 0;
+        rig.port.setResponder([&](std::span<const uint8_t>) -> ScriptedPort::Bytes {
+            if (++sent == 4) rig.progress.requestCancel();
+            return {};
+        });
+        QVERIFY(!writeOnePin(rig.session, 0));
+        QCOMPARE(rig.requests().size(), std::size_t(4));
+        QCOMPARE(rig.prompts.texts(), std::vector<std::string>{kOperationCancelled});
+    }
+
+    void refreshAfterPinRead_runsEvenAfterAFailedRead() {
+        PinRig rig;
+        rig.link.setPort(nullptr);
+        std::vector<std::string> calls;
+        rig.session.notify.addressIndexesChanged = [&] { calls.push_back("ranges"); };
+        rig.session.notify.showPin = [&] { calls.push_back("pin"); };
+        rig.session.notify.showConfigurationPage = [&] {
+            calls.push_back(rig.label.visible() ? "config, label shown" : "config");
+        };
+        rig.store.pins[0].dccAddressCount = 4;
+        rig.label.show();
+        runReadPin(rig.session);
+        QCOMPARE(calls, (std::vector<std::string>{"ranges", "pin", "config"}));
+        QVERIFY(!rig.label.visible());
+        QCOMPARE(int(rig.store.dccAddressIndex[1]), 4);
+    }
+
+    void paspReadPin_showsThePinOnlyOnSuccess() {
+        PinRig rig;
+        int shown = 0;
+        rig.session.notify.showPin = [&] { ++shown; };
+        rig.answerWith(plainBoard);
+        rig.label.show();
+        runPAspReadPin(rig.session);
+        QCOMPARE(shown, 1);
+        QVERIFY(!rig.label.visible());
+        rig.answerWith([](const Payload& p) -> std::optional<Payload> { return Payload{p[0], p[1]}; });
+        rig.label.show();
+        runPAspReadPin(rig.session);
+        QCOMPARE(shown, 1);
+        QVERIFY(!rig.label.visible());
+    }
+};
+
+int runPinTransactionTests(int argc, char** argv) {
+    TstPinTransactions t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_pins_Transactions.moc"
