@@ -1,0 +1,60 @@
+#pragma once
+// Every text the file layer shows the user, and the dialog filters.
+
+#include <string>
+
+namespace tarvex {
+
+// Configuration data file.
+inline constexpr const char* kConfigFileFilter = "Tarvex Config Data (*.dat)";
+inline constexpr const char* kInvalidConfigurationFile = "Invalid configuration file";
+inline constexpr const char* kDataFileVersionPrefix = "Data File Version = ";
+
+// Device definitions file.
+inline constexpr const char* kDeviceFileFilter = "Tarvex Device Definitions (*.def)";
+inline constexpr const char* kStandardDeviceFileName = "TarvexDevices.def";
+inline constexpr const char* kCannotFindStandardDeviceFile =
+    "Can not find Device Configuration file at standard location";
+inline constexpr const char* kNoDeviceConfigurationAvailable = "No Device Configuration available";
+inline constexpr const char* kNoDeviceFileSelected = "No Device Configuration file selected";
+inline constexpr const char* kInvalidDefinitionFile = "Invalid definition file";
+inline constexpr const char* kSelectDeviceName = "Select Devicename to load";
+inline constexpr const char* kNoMatchFound = "No match found";
+inline constexpr const char* kReferralIsNotADevice = "Referral is not a device";
+inline constexpr const char* kPinsAlreadyUsedPrefix = "The following Pin numbers were already used: ";
+inline constexpr const char* kReferralIsNoDevice = "<Referral is no Device !>";
+
+// Texts of our own, for failures the format leaves open.
+inline constexpr const char* kReplacedCharacters =
+    "Some texts contain double quotes or line breaks, which the file cannot hold: "
+    "the file has apostrophes and spaces in their place.";
+
+inline std::string cannotOpenFileMessage(const std::string& path, const std::string& reason) {
+    return "Can not open the file " + path + "\n" + reason;
+}
+
+inline std::string fileNotSavedMessage(const std::string& path, const std::string& reason) {
+    return "The file was not saved: " + path + "\n" + reason +
+           "\nA file of that name that existed before is unchanged.";
+}
+
+inline std::string configurationNotLoadedMessage(int line, const std::string& problem) {
+    return "The configuration file was not loaded, nothing was changed.\nLine " + std::to_string(line) +
+           ": " + problem + ".";
+}
+
+inline std::string deviceNotLoadedMessage(int line, const std::string& problem) {
+    return "The device was not loaded, nothing was changed.\nLine " + std::to_string(line) + ": " + problem +
+           ".";
+}
+
+inline std::string deviceFileNotReadMessage(const std::string& path, int line, const std::string& problem) {
+    return "The device definitions file was not read: " + path + "\nLine " + std::to_string(line) + ": " +
+           problem + ".";
+}
+
+inline std::string deviceNotInListMessage(const std::string& name) {
+    return "The device \"" + name + "\" is not in the device list. Choose a device from the list.";
+}
+
+}  // namespace tarvex
