@@ -1,0 +1,59 @@
+#include "FeedbackMonitor.h"
+
+#include "GeneralMessages.h"
+
+namespace tarvex {
+
+using namespace genmsg;
+
+FeedbackMonitor::FeedbackMonitor(Link& link, std::size_t maxLines)
+    : m_link(link), m_maxLines(maxLines < 1 ? 1 : maxLines) {}
+
+void FeedbackMonitor::addLine(std::string line) {
+    m_lines.push_back(std::move(line));
+    while (m_lines.size() > m_maxLines) {
+        m_lines.pop_front();
+        ++m_dropped;
+    }
+}
+
+void FeedbackMonitor::monitorClicked() {
+    if (!m_link.portOpen()) {
+        m_link.prompts().inform(kSelectCommPort, PromptIcon::None);
+        return;
+    }
+    if (!m_running) addLine(kStartMonitoring);
+    m_running = true;
+}
+
+void FeedbackMonitor::monitorLostFocus() {
+    // Only a running monitor is reported as stopped: the button also loses
+    // the focus after a click that did not start anything.
+    if (!m_running) return;
+    m_running = false;
+    addLine(kMonitoringStopped);
+}
+
+void FeedbackMonitor::clear() {
+    m_lines.clear();
+    m_dropped = 0;
+}
+
+void FeedbackMonitor::tick() {
+    if (!m_running) return;
+    m_link.sendTarvexMessage(false, std::span<const int>());
+    const LinkState& s = m_link.state();
+    if (!s.replyValid) return;
+    if ((s.replyBuffer[1] & 15) != 4) return;
+    std::string line;
+    for (int i = 2; i <= 5; ++i) line += "<" + std::to_string(s.replyBuffer[static_cast<std::size_t>(i)]) + "> ";
+    addLine(std::move(line));
+}
+
+std::string FeedbackMonitor::text() const {
+    std::string out;
+    for (const auto& l : m_lines) out += l + kCrLf;
+    return out;
+}
+
+}  // namespace tarvex

@@ -1,0 +1,8 @@
+tarvex_add_test(test_operations_general
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tst_general_main.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tst_general_Rig.h
+    ${CMAKE_CURRENT_LIST_DIR}/tst_general_Encoding.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tst_general_Transactions.cpp
+  LIBS tarvex_operations
+)

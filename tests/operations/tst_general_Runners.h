@@ -1,0 +1,6 @@
+#pragma once
+// Each test class of the general settings, verification, live control and
+// feedback monitor has its own file; one executable runs them all.
+
+int runGeneralEncodingTests(int argc, char** argv);
+int runGeneralTransactionTests(int argc, char** argv);
