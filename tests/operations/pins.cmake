@@ -6,5 +6,6 @@ tarvex_add_test(test_operations_pins
     ${CMAKE_CURRENT_LIST_DIR}/tst_scheduler_Operations.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tst_pins_Transactions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tst_events_Transactions.cpp
-  LIBS tarvex_operations
+    ${CMAKE_CURRENT_LIST_DIR}/tst_pins_Simulated.cpp
+  LIBS tarvex_operations tarvex_sim
 )

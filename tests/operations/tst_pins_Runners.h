@@ -7,3 +7,4 @@ int runEventControlPageTests(int argc, char** argv);
 int runOperationSchedulerTests(int argc, char** argv);
 int runPinTransactionTests(int argc, char** argv);
 int runEventTransactionTests(int argc, char** argv);
+int runPinsSimulatedTests(int argc, char** argv);

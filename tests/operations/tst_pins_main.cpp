@@ -7,5 +7,6 @@ int main(int argc, char** argv) {
     failures += runOperationSchedulerTests(argc, argv);
     failures += runPinTransactionTests(argc, argv);
     failures += runEventTransactionTests(argc, argv);
+    failures += runPinsSimulatedTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }
