@@ -91,7 +91,6 @@ void SimulatedBoard::feed(uint8_t byte) {
         m_state = ParseState::Idle;
         m_frame.clear();
         m_recentCount = 0;
-        m_lastSequence.reset();
         m_justSynced = true;
         return;
     }
@@ -135,7 +134,6 @@ void SimulatedBoard::completePellam() {
     // board's address instead of a reset frame; it must not set pin 0.
     if (m_justSynced && c == 0 && o == 0 && p == 0) {
         notify(Direction::FromTool, FrameKind::Reset, m_frame, "empty Pellam message after the burst");
-        m_lastSequence = 0x00;
         return;
     }
     notify(Direction::FromTool, FrameKind::Pellam, m_frame,
@@ -163,32 +161,18 @@ void SimulatedBoard::completeRequest() {
     if (request.payload.empty() && !request.wantsReply) {
         notify(Direction::FromTool, FrameKind::Reset, m_frame,
                sequence ? "empty request without reply" : "reset frame");
-        m_lastSequence = sequence;
         return;
     }
-    // An unchanged sequence bit means the tool sent the same request again:
-    // the board answers as before but does not carry it out twice.
-    if (m_lastSequence && *m_lastSequence == sequence) {
-        notify(Direction::FromTool, FrameKind::Request, m_frame,
-               "repeated (sequence bit unchanged), not carried out: " + describe(request.payload));
-        if (request.wantsReply && m_lastReply) m_replies.push_back(*m_lastReply);
-        return;
-    }
-    m_lastSequence = sequence;
     notify(Direction::FromTool, FrameKind::Request, m_frame,
            describe(request.payload) + (request.wantsReply ? "" : " (no reply asked)"));
 
     std::vector<uint8_t> data = execute(request.payload);
-    if (!request.wantsReply) {
-        m_lastReply.reset();
-        return;
-    }
+    if (!request.wantsReply) return;
     BoardReply reply{request.extendedAddress, std::move(data)};
     std::vector<uint8_t> frame{first, uint8_t(0x80 | reply.header())};
     if (reply.extendedAddress) frame.push_back(uint8_t(0x80 | *reply.extendedAddress));
     for (uint8_t d : reply.data) frame.push_back(uint8_t(0x80 | d));
     appendCheckByte(frame);
-    m_lastReply = frame;
     m_replies.push_back(std::move(frame));
 }
 

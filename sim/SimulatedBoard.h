@@ -109,8 +109,6 @@ private:
     std::array<uint8_t, 9> m_recent{};
     std::size_t m_recentCount = 0;
     bool m_justSynced = false;
-    std::optional<uint8_t> m_lastSequence;
-    std::optional<std::vector<uint8_t>> m_lastReply;
     std::vector<std::vector<uint8_t>> m_replies;
     Observer m_observer;
 };

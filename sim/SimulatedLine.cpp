@@ -48,15 +48,15 @@ void SimulatedLine::receive(std::span<const uint8_t> bytes, TimePoint now) {
         m_current = arrival;
         if (m_interface) {
             m_interface->feed(b);
-            for (const auto& out : m_interface->takeOutput()) emit(out.bytes, out.kind, arrival);
+            for (const auto& out : m_interface->takeOutput()) sendReply(out.bytes, out.kind, arrival);
         } else {
             m_board->feed(b);
-            for (const auto& r : m_board->takeReplies()) emit(r, FrameKind::Reply, arrival);
+            for (const auto& r : m_board->takeReplies()) sendReply(r, FrameKind::Reply, arrival);
         }
     }
 }
 
-void SimulatedLine::emit(const std::vector<uint8_t>& frame, FrameKind kind, TimePoint doneAt) {
+void SimulatedLine::sendReply(const std::vector<uint8_t>& frame, FrameKind kind, TimePoint doneAt) {
     const int r = ++m_replies;
     const FaultPlan& faults = m_config.faults;
     const std::string which = "reply " + std::to_string(r);

@@ -70,7 +70,7 @@ private:
     };
 
     void observe(Direction d, FrameKind k, std::span<const uint8_t> bytes, const std::string& note);
-    void emit(const std::vector<uint8_t>& frame, FrameKind kind, TimePoint doneAt);
+    void sendReply(const std::vector<uint8_t>& frame, FrameKind kind, TimePoint doneAt);
     void schedule(std::span<const uint8_t> bytes, TimePoint start);
 
     LineConfig m_config;
