@@ -1,0 +1,57 @@
+#pragma once
+// BytePort over a real serial device (or a pseudo-terminal) through
+// QSerialPort, at odd parity, 8 data bits, 1 stop bit.
+//
+// The adapter is used without an event loop: reads pull bytes in with
+// waitForReadyRead() and writes finish with waitForBytesWritten(), so it
+// works the same on the window's thread and on a worker. Like every QObject
+// it belongs to the thread that opened it; to run exchanges on another
+// thread, open it there or hand it over with moveToThread() first.
+
+#include "BytePort.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class QSerialPort;
+class QThread;
+
+namespace tarvex {
+
+class SerialBytePort final : public BytePort {
+public:
+    // Opens path at baud. On failure: nullptr and error says why, in words a
+    // user can act on (e.g. the dialout group for "permission denied").
+    static std::unique_ptr<SerialBytePort> open(const std::string& path, int baud, std::string& error);
+    ~SerialBytePort() override;
+
+    bool isOpen() const override;
+    void close() override;
+    bool write(std::span<const uint8_t> bytes) override;
+    std::size_t bytesWaiting() override;
+    std::optional<uint8_t> readByte() override;
+    void discardInput() override;
+    bool waitForBytes(TimePoint deadline) override;
+    std::string lastError() const override { return m_error; }
+
+    const std::string& path() const { return m_path; }
+    void moveToThread(QThread* thread);
+
+private:
+    SerialBytePort(std::unique_ptr<QSerialPort> port, std::string path);
+    // Lets QSerialPort take in what the system holds, waiting at most ms.
+    void pump(int ms);
+    // A read or resource error means the device is gone: close and keep why.
+    void closeIfGone();
+
+    std::unique_ptr<QSerialPort> m_port;
+    std::string m_path;
+    std::string m_error;
+    std::optional<std::string> m_goneReason;
+};
+
+// The reason text for a failed open, by QSerialPort's error code.
+std::string describeOpenError(int serialPortError, const std::string& path, const std::string& qtText);
+
+}  // namespace tarvex
