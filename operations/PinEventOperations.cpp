@@ -9,15 +9,26 @@ namespace tarvex {
 
 namespace {
 int currentPin(BoardSession& s) { return s.store().currentPin; }
+
+// A one-pin operation counts as one item: the progress display names the pin
+// while it runs and shows it done only when it succeeded.
+template <typename Transaction>
+bool onePin(BoardSession& s, Transaction transaction) {
+    const int pin = currentPin(s);
+    reportPinProgress(s, 0, 1, pin);
+    const bool ok = transaction(s, pin);
+    if (ok) reportDone(s, 1);
+    return ok;
+}
 }  // namespace
 
 void runReadPin(BoardSession& s) {
-    readOnePin(s, currentPin(s));
+    onePin(s, readOnePin);
     refreshAfterPinRead(s);
 }
 
 void runWritePin(BoardSession& s) {
-    writeOnePin(s, currentPin(s));
+    onePin(s, writeOnePin);
     hideBusyLabel(s);
 }
 
@@ -42,12 +53,12 @@ void runWriteAllPins(BoardSession& s) {
 }
 
 void runPAspReadPin(BoardSession& s) {
-    if (readPinAspects(s, currentPin(s))) notifyIf(s.notify.showPin);
+    if (onePin(s, readPinAspects)) notifyIf(s.notify.showPin);
     hideBusyLabel(s);
 }
 
 void runPAspWritePin(BoardSession& s) {
-    writePinAspects(s, currentPin(s));
+    onePin(s, writePinAspects);
     hideBusyLabel(s);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Long operations report how far they are and poll for a cancel request
 // between two exchanges. The window's worker thread and the command line set
-// the cancel flag; the operation only reads it.
+// the cancel flag; the operation only reads it. The front end calls reset()
+// before it starts the next operation.
 
 #include <atomic>
 #include <string>

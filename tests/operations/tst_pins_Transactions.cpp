@@ -2,6 +2,7 @@
 // refuse, the pauses, progress and cancel.
 
 #include "LinkMessages.h"
+#include "OperationScheduler.h"
 #include "PinEventMessages.h"
 #include "PinEventOperations.h"
 #include "PinTransactions.h"
@@ -391,6 +392,23 @@ private slots:
         QCOMPARE(calls, (std::vector<std::string>{"ranges", "pin", "config"}));
         QVERIFY(!rig.label.visible());
         QCOMPARE(int(rig.store.dccAddressIndex[1]), 4);
+    }
+
+    void scheduledReadPin_runsInTheTickAndHidesTheLabel() {
+        PinRig rig;
+        OperationScheduler scheduler(rig.link, rig.label);
+        registerPinEventOperations(scheduler, rig.session);
+        rig.answerWith(plainBoard);
+        rig.store.currentPin = 6;
+        QVERIFY(scheduler.request(OperationName::ReadPin));
+        QVERIFY(rig.label.visible());
+        QVERIFY(rig.port.writes().empty());
+        scheduler.tick();
+        QVERIFY(!rig.label.visible());
+        QCOMPARE(rig.requests().size(), std::size_t(4));
+        QCOMPARE(rig.progress.reports.size(), std::size_t(2));
+        QCOMPARE(rig.progress.reports[0].what, std::string("Pin 7"));
+        QCOMPARE(rig.progress.reports[1].done, 1);
     }
 
     void paspReadPin_showsThePinOnlyOnSuccess() {
