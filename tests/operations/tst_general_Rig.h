@@ -54,6 +54,11 @@ inline std::vector<uint8_t> replyFrame(uint8_t first, const Payload& data) {
     return f;
 }
 
+// A board function returning this gets a reply that carries the other
+// sequence bit: the link rejects it ("Invalid response received") but keeps
+// "Bidirectional Comm." ticked, unlike a reply that never comes.
+inline const Payload kReplyWithOtherSequenceBit{-1};
+
 // Writes asked for a reply get their command and item echoed, as a board
 // acknowledges them; reads are answered only by the test's board function.
 inline bool isWrite(const Payload& p) {
@@ -89,6 +94,7 @@ struct GeneralRig {
             if (board) data = board(r->payload);
             if (!data && isWrite(r->payload)) data = Payload(r->payload.begin(), r->payload.begin() + 2);
             if (!data) return {};
+            if (*data == kReplyWithOtherSequenceBit) return replyFrame(uint8_t(r->first ^ 0x40), {112, 0});
             return replyFrame(r->first, *data);
         });
     }

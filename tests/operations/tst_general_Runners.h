@@ -4,3 +4,6 @@
 
 int runGeneralEncodingTests(int argc, char** argv);
 int runGeneralTransactionTests(int argc, char** argv);
+int runVerifyCheckTests(int argc, char** argv);
+int runLiveControlTests(int argc, char** argv);
+int runFeedbackMonitorTests(int argc, char** argv);

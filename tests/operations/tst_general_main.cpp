@@ -7,5 +7,8 @@ int main(int argc, char** argv) {
     int failures = 0;
     failures += runGeneralEncodingTests(argc, argv);
     failures += runGeneralTransactionTests(argc, argv);
+    failures += runVerifyCheckTests(argc, argv);
+    failures += runLiveControlTests(argc, argv);
+    failures += runFeedbackMonitorTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }
