@@ -1,0 +1,242 @@
+#include "CliRunner.h"
+
+#include "AddressAllocation.h"
+#include "BoardSession.h"
+#include "ConfigurationFile.h"
+#include "EventControlPage.h"
+#include "EventControlTransactions.h"
+#include "FeedbackMonitor.h"
+#include "GeneralTransactions.h"
+#include "Link.h"
+#include "LinkSetup.h"
+#include "PinTransactions.h"
+#include "SerialPortSource.h"
+#include "SimulatedBoardPort.h"
+#include "TerminalPrompts.h"
+#include "Verification.h"
+#include "VerificationReport.h"
+#include "WholeBoard.h"
+
+#include <chrono>
+#include <memory>
+#include <unistd.h>
+
+namespace tarvex::cli {
+
+namespace {
+
+// The report uses CR LF like every text of the tool; a terminal wants LF.
+std::string withUnixLineEnds(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += text[i];
+    }
+    return out;
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+class Runner {
+public:
+    Runner(const CliOptions& o, std::FILE* out, std::FILE* err, TerminalProgress& progress)
+        : m_o(o), m_out(out), m_err(err), m_prompts(err, o.yes), m_progress(progress) {
+        m_progress.setShown(!o.quiet && isatty(fileno(err)));
+        initialiseStore(m_store);
+        m_store.numberingBase = static_cast<uint8_t>(o.base);
+    }
+
+    int run();
+
+private:
+    int fail(int status, const std::string& text) {
+        std::fprintf(m_err, "tarvexctl: %s\n", text.c_str());
+        return status;
+    }
+    bool load(const std::string& path) {
+        return readConfigurationFile(m_store, path, m_prompts).loaded;
+    }
+    int save(const std::string& path) {
+        const SaveForm form = m_o.compact ? SaveForm::Compact : SaveForm::Full;
+        return writeConfigurationFile(m_store, path, form, m_prompts) ? kExitOk : kExitUsage;
+    }
+    int connect();
+    // After a board operation: cancelled, failed or fine.
+    int outcome(bool ok) {
+        m_progress.finish();
+        if (m_progress.cancelRequested()) return kExitInterrupted;
+        return ok ? kExitOk : kExitBoard;
+    }
+    int verify(bool (*driver)(BoardSession&, VerificationReport&));
+    int monitor();
+
+    const CliOptions& m_o;
+    std::FILE* m_out;
+    std::FILE* m_err;
+    ConfigurationStore m_store;
+    TerminalPrompts m_prompts;
+    TerminalProgress& m_progress;
+    SteadyClock m_clock;
+    std::unique_ptr<Link> m_link;
+    std::unique_ptr<LinkSetup> m_setup;
+    std::unique_ptr<EventControlPage> m_page;
+    std::unique_ptr<BoardSession> m_session;
+    SerialPortSource m_serial;
+    std::unique_ptr<sim::SimulatedBoardSource> m_sim;
+};
+
+int Runner::connect() {
+    m_link = std::make_unique<Link>(m_store, m_clock, m_prompts);
+    m_setup = std::make_unique<LinkSetup>(*m_link);
+    m_page = std::make_unique<EventControlPage>(m_store);
+    m_session = std::make_unique<BoardSession>(BoardSession{*m_link, *m_page, nullptr, &m_progress, {}});
+
+    int rate = 0;
+    while (rate < static_cast<int>(kBitRates.size()) && kBitRates[rate].baud != m_o.baud) ++rate;
+    m_setup->chooseBitRate(rate);
+
+    bool open = false;
+    if (m_o.port == sim::kSimulatedBoardPortAlias || m_o.port == sim::kSimulatedBoardPortName) {
+        m_sim = std::make_unique<sim::SimulatedBoardSource>(m_clock);
+        m_setup->addPortSource(*m_sim);
+        m_setup->refreshPortList();
+        open = !m_setup->ports().empty() && m_setup->choosePort(0);
+    } else {
+        m_setup->addPortSource(m_serial);
+        open = m_setup->choosePath(m_o.port);
+    }
+    if (!open) return fail(kExitBoard, "cannot open port " + m_o.port);
+
+    if (m_o.xaddrShown >= 0) {
+        m_setup->commitExtendedAddressField(m_o.xaddrShown);
+        // Asked for on the command line: no "experienced users" question.
+        m_link->state().setExtendedAddressing(true);
+    }
+    if (m_o.tunnel && !m_setup->setTunnelling(true)) return fail(kExitBoard, "the bus interface refused tunnelling");
+    m_setup->commitModuleAddressField(m_o.moduleShown < 0 ? m_o.base : m_o.moduleShown);
+    if (m_o.noBidir) m_link->state().setBidirectional(false);
+    recomputeAddressIndexes(m_store);
+    return kExitOk;
+}
+
+int Runner::verify(bool (*driver)(BoardSession&, VerificationReport&)) {
+    VerificationReport report;
+    driver(*m_session, report);
+    m_progress.finish();
+    const std::string text = report.text();
+    std::fputs(withUnixLineEnds(text).c_str(), m_out);
+    if (!text.empty() && text.back() != '\n') std::fputc('\n', m_out);
+    std::fflush(m_out);
+    if (m_progress.cancelRequested()) return kExitInterrupted;
+    std::string trimmed = text;
+    while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == '\r')) trimmed.pop_back();
+    return endsWith(trimmed, "Verify OK") ? kExitOk : kExitBoard;
+}
+
+int Runner::monitor() {
+    FeedbackMonitor fbm(*m_link);
+    fbm.monitorClicked();
+    if (!fbm.running()) return kExitBoard;
+    std::size_t printed = 0;
+    long long shown = 0;
+    auto next = std::chrono::steady_clock::now();
+    while (!m_progress.cancelRequested() && (m_o.count < 0 || shown < m_o.count)) {
+        fbm.tick();
+        const auto& lines = fbm.lines();
+        // The list drops its oldest lines when full; print only what is new.
+        const std::size_t total = fbm.droppedLines() + lines.size();
+        for (std::size_t i = printed; i < total && (m_o.count < 0 || shown < m_o.count); ++i) {
+            std::fprintf(m_out, "%s\n", lines[i - fbm.droppedLines()].c_str());
+            ++shown;
+        }
+        printed = total;
+        std::fflush(m_out);
+        if (!fbm.running()) return kExitBoard;
+        next += std::chrono::milliseconds(100);
+        m_clock.sleepFor(next - std::chrono::steady_clock::now());
+    }
+    return m_progress.cancelRequested() ? kExitInterrupted : kExitOk;
+}
+
+int Runner::run() {
+    const std::string& c = m_o.command;
+    const auto& a = m_o.args;
+
+    // Input files are read before the board is touched: a bad file changes nothing.
+    const bool writesFromFile = c == "write-all" || c == "verify" || c == "write-pins" || c == "verify-pins" ||
+                                c == "write-events" || c == "verify-events" || c == "convert";
+    if (writesFromFile && !load(a[0])) return kExitUsage;
+    if (c == "write-pin" && !load(a[1])) return kExitUsage;
+    if (c == "convert") return save(a[1]);
+
+    if (c == "erase" && !m_o.yes) return fail(kExitUsage, "erase needs --yes");
+
+    if (int status = connect(); status != kExitOk) return status;
+    BoardSession& s = *m_session;
+    const int pin = (c == "read-pin" || c == "write-pin") ? std::stoi(a[0]) - m_o.base : 0;
+
+    if (c == "read-all" || c == "read-pins" || c == "read-events" || c == "read-pin") {
+        bool ok = c == "read-all"      ? readAll(s)
+                  : c == "read-pins"   ? readEveryPin(s)
+                  : c == "read-events" ? readAllEvents(s)
+                                       : readOnePin(s, pin);
+        recomputeAddressIndexes(m_store);
+        // A partial read never reaches the file.
+        int status = outcome(ok);
+        if (status != kExitOk) return status;
+        return save(c == "read-pin" ? a[1] : a[0]);
+    }
+    if (c == "write-all") return outcome(writeAll(s));
+    if (c == "write-pins") return outcome(writeEveryPin(s));
+    if (c == "write-events") return outcome(writeAllEvents(s));
+    if (c == "write-pin") return outcome(writeOnePin(s, pin));
+    if (c == "verify") return verify(&runVerifyAll);
+    if (c == "verify-pins") return verify(&runVerifyAllPins);
+    if (c == "verify-events") return verify(&runEcVerify);
+    if (c == "version") {
+        if (!readVersion(s) || !readIdString(s)) return outcome(false);
+        std::fprintf(m_out, "Firmware version: %s\nIdentification: %s\n", m_store.general.firmwareVersion.c_str(),
+                     m_store.general.idString.c_str());
+        return kExitOk;
+    }
+    if (c == "erase") {
+        // The second question asks whether to cancel: OK keeps the memory.
+        m_prompts.scriptAnswers({PromptAnswer::Ok, PromptAnswer::Cancel});
+        eraseConfiguration(s);
+        return m_link->portOpen() ? kExitOk : kExitBoard;
+    }
+    if (c == "monitor") return monitor();
+    if (c == "transparent") {
+        const std::size_t before = m_prompts.messages().size();
+        m_setup->activateTransparentMode();
+        for (std::size_t i = before; i < m_prompts.messages().size(); ++i)
+            if (m_prompts.messages()[i].find("has been put in Transparent Mode") != std::string::npos) return kExitOk;
+        return kExitBoard;
+    }
+    return fail(kExitUsage, "unknown command " + c);
+}
+
+}  // namespace
+
+int runCommand(const CliOptions& options, std::FILE* out, std::FILE* err, TerminalProgress& progress) {
+    Runner r(options, out, err, progress);
+    return r.run();
+}
+
+void TerminalProgress::report(int done, int total, const std::string& what) {
+    if (!m_shown || total <= 0) return;
+    std::fprintf(m_err, "\r%s: %d of %d, %d%%   ", what.c_str(), done, total, done * 100 / total);
+    m_dirty = done < total;
+    if (!m_dirty) std::fprintf(m_err, "\n");
+    std::fflush(m_err);
+}
+
+void TerminalProgress::finish() {
+    if (m_dirty) std::fprintf(m_err, "\n");
+    m_dirty = false;
+}
+
+}  // namespace tarvex::cli
