@@ -7,6 +7,7 @@
 #include "RecordingPrompts.h"
 #include "SimRig.h"
 #include "SimTests.h"
+#include "SerialBytePort.h"
 #include "SimulatedBoardPort.h"
 
 #include <QProcess>
@@ -46,6 +47,60 @@ struct LinkOnSim {
 };
 
 std::string text(const Bytes& data, std::size_t from) { return std::string(data.begin() + long(from), data.end()); }
+
+// tarvex-sim started on a pty in a temporary folder; stopped with SIGTERM.
+struct SimProcess {
+    explicit SimProcess(QStringList args) {
+        link = dir.filePath("board");
+        logPath = dir.filePath("frames.log");
+        process.start(TARVEX_SIM_PROGRAM, QStringList{"--link", link, "--log", logPath} + args);
+        if (process.waitForStarted() && process.waitForReadyRead(5000))
+            ready = QString::fromUtf8(process.readLine()).trimmed();
+    }
+    ~SimProcess() {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            process.waitForFinished(5000);
+        }
+    }
+    bool stop() {
+        process.terminate();
+        return process.waitForFinished(5000) && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == 0;
+    }
+    QString frames() const {
+        QFile f(logPath);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    QTemporaryDir dir;
+    QString link;
+    QString logPath;
+    QString ready;
+    QProcess process;
+};
+
+// The tool's link on the tool's serial adapter.
+struct LinkOnSerial {
+    explicit LinkOnSerial(const QString& path) {
+        initialiseStore(store);
+        port = SerialBytePort::open(path.toStdString(), 19200, error);
+        if (port) link.setPort(port.get());
+    }
+    Bytes read(std::initializer_list<int> payload) {
+        link.state().setBidirectional(true);
+        if (!link.sendTarvexMessage(true, payload) || !link.state().replyValid) return {};
+        const auto& b = link.state().replyBuffer;
+        return Bytes(b.begin() + 2, b.begin() + 2 + (b[1] & 15));
+    }
+
+    ConfigurationStore store;
+    SteadyClock clock;
+    tarvex::test::RecordingPrompts prompts;
+    std::string error;
+    std::unique_ptr<SerialBytePort> port;
+    Link link{store, clock, prompts};
+};
 
 }  // namespace
 
@@ -181,17 +236,11 @@ private slots:
     }
 
     void tarvexSim_onAPty_answersARawRequest() {
-        QTemporaryDir dir;
-        const QString link = dir.filePath("board");
-        QProcess sim;
-        sim.start(TARVEX_SIM_PROGRAM, {"--link", link, "--module", "5", "--log", dir.filePath("frames.log")});
-        QVERIFY(sim.waitForStarted());
-        QVERIFY(sim.waitForReadyRead(5000));
-        const QString ready = QString::fromUtf8(sim.readLine()).trimmed();
-        QVERIFY2(ready.startsWith("READY /dev/pts/"), qPrintable(ready));
-        QCOMPARE(QFileInfo(link).symLinkTarget(), ready.mid(6));
+        SimProcess sim({"--module", "5"});
+        QVERIFY2(sim.ready.startsWith("READY /dev/pts/"), qPrintable(sim.ready));
+        QCOMPARE(QFileInfo(sim.link).symLinkTarget(), sim.ready.mid(6));
 
-        const int fd = ::open(link.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+        const int fd = ::open(sim.link.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
         QVERIFY(fd >= 0);
         termios t{};
         QCOMPARE(::tcgetattr(fd, &t), 0);
@@ -212,16 +261,38 @@ private slots:
         ::close(fd);
         QCOMPARE(hex(got), QString("57 E4 F0 88 80 80 CD"));
 
-        sim.terminate();
-        QVERIFY(sim.waitForFinished(5000));
-        QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(sim.exitCode(), 0);
-        QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
-        QFile log(dir.filePath("frames.log"));
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QString frames = QString::fromUtf8(log.readAll());
+        QVERIFY(sim.stop());
+        QVERIFY(!QFileInfo::exists(sim.link) && !QFileInfo(sim.link).isSymLink());
+        const QString frames = sim.frames();
         QVERIFY(frames.contains("> 57 E2 F0 88 CF  [request] read general item 8"));
         QVERIFY(frames.contains("< 57 E4 F0 88 80 80 CD  [reply]"));
+    }
+
+    void serialAdapter_throughAPty_readsVersionAndIdentification_data() {
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<bool>("tunnelled");
+        QTest::newRow("direct") << QStringList{} << false;
+        QTest::newRow("through a KV-1") << QStringList{"--interface", "kv1", "--module", "20"} << true;
+    }
+    void serialAdapter_throughAPty_readsVersionAndIdentification() {
+        QFETCH(QStringList, simArgs);
+        QFETCH(bool, tunnelled);
+        SimProcess sim(simArgs);
+        QVERIFY2(sim.ready.startsWith("READY "), qPrintable(sim.ready));
+        LinkOnSerial r(sim.link);
+        QVERIFY2(r.port, r.error.c_str());
+        if (tunnelled) {
+            r.store.moduleAddress = 20;
+            r.link.state().setTunnelling(true);
+            r.link.state().interfaceToggle = 1;
+        }
+        QCOMPARE(hex(r.read({112, 0})), hex({112, 0, 3, 2, 0, 14}));
+        QCOMPARE(text(r.read({112, 10}), 2), std::string("Demo layout"));
+        QVERIFY(r.prompts.entries.empty());
+        r.port->close();
+        QVERIFY(sim.stop());
+        QVERIFY(sim.frames().contains(tunnelled ? "[interface] tunnel to module 20: read general item 10"
+                                                : "[request] read general item 10"));
     }
 
     void tarvexSim_refusesABadCommandLine() {
