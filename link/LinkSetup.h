@@ -21,6 +21,7 @@ namespace tarvex {
 
 class LinkSetup {
 public:
+    // link must outlive this object (closing hands the link nullptr).
     explicit LinkSetup(Link& link);
     ~LinkSetup();
     LinkSetup(const LinkSetup&) = delete;

@@ -232,6 +232,28 @@ private slots:
         QCOMPARE(int(w[2][12]), 0x40 + 3 * 4 + 3);
     }
 
+    void burstAndResetFrame_followEachResynchronisingEvent_data() {
+        QTest::addColumn<int>("event");
+        QTest::newRow("port chosen again") << 0;
+        QTest::newRow("bit rate changed") << 1;
+        QTest::newRow("module address typed") << 2;
+    }
+    void burstAndResetFrame_followEachResynchronisingEvent() {
+        QFETCH(int, event);
+        SetupRig r;
+        QVERIFY(r.setup.choosePort(0));
+        r.link.state().setBidirectional(false);
+        QVERIFY(r.link.sendTarvexMessage(false, {96, 1}));
+        QVERIFY(r.link.sendTarvexMessage(false, {96, 1}));
+        if (event == 0) QVERIFY(r.setup.choosePort(0));
+        if (event == 1) r.setup.chooseBitRate(2);
+        if (event == 2) r.setup.commitModuleAddressField(1);  // same value: still unsynchronised
+        QVERIFY(r.link.sendTarvexMessage(false, {96, 1}));
+        const Bytes last = r.port().writes().back();
+        QCOMPARE(hex(last), hex(concat({syncAndReset(0), directRequestFrame(0x40, 0, false, false, 0,
+                                                                             std::vector<int>{96, 1})})));
+    }
+
     void extendedAddressing_questionCancelUnticks_okShowsChannelNumber() {
         SetupRig r;
         QVERIFY(!r.setup.setExtendedAddressing(true));  // default answer Cancel
