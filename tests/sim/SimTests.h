@@ -6,3 +6,4 @@ int runBusInterfaceTests(int argc, char** argv);
 int runFaultTests(int argc, char** argv);
 int runSimArgumentsTests(int argc, char** argv);
 int runEndToEndTests(int argc, char** argv);
+int runWholeBoardTests(int argc, char** argv);
