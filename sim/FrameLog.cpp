@@ -25,6 +25,7 @@ void FrameLog::add(Direction direction, FrameKind kind, std::span<const uint8_t>
                    std::string note, TimePoint time) {
     m_records.push_back({direction, kind, {bytes.begin(), bytes.end()}, std::move(note), time});
     if (m_sink) m_sink(format(m_records.back()));
+    while (m_records.size() > m_capacity) m_records.pop_front();
 }
 
 std::size_t FrameLog::count(Direction direction) const {

@@ -5,6 +5,7 @@
 #include "Clock.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <span>
 #include <string>
@@ -44,7 +45,11 @@ public:
 
     void add(Direction direction, FrameKind kind, std::span<const uint8_t> bytes, std::string note,
              TimePoint time);
-    const std::vector<FrameRecord>& records() const { return m_records; }
+    // The newest records, at most capacity() of them: a simulator serving
+    // feedback polls all day must not grow without end. The sink sees all.
+    const std::deque<FrameRecord>& records() const { return m_records; }
+    std::size_t capacity() const { return m_capacity; }
+    void setCapacity(std::size_t records) { m_capacity = records; }
     std::size_t count(Direction direction) const;
     std::size_t count(FrameKind kind) const;
     std::size_t count(Direction direction, FrameKind kind) const;
@@ -58,7 +63,8 @@ public:
     static std::string format(const FrameRecord& record);
 
 private:
-    std::vector<FrameRecord> m_records;
+    std::deque<FrameRecord> m_records;
+    std::size_t m_capacity = 100'000;
     Sink m_sink;
 };
 
