@@ -1,0 +1,193 @@
+// The built tarvexctl, run as a user runs it: against the built-in simulated
+// board and against tarvex-sim on a pseudo-terminal.
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run tarvexctl(const QStringList& args) {
+    QProcess p;
+    p.start(TARVEXCTL_PROGRAM, args);
+    Run r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = "timed out";
+        return r;
+    }
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+// tarvex-sim serving a fresh board on a pty; stopped when the test ends.
+struct SimBoard {
+    explicit SimBoard(const QString& link, QStringList extra = {}) {
+        // The frame log goes to a file: an unread stderr pipe would fill up and stall the board.
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(TARVEX_SIM_PROGRAM, QStringList{"--link", link, "--factory", "--log", link + ".log"} + extra);
+        if (process.waitForStarted() && process.waitForReadyRead(5000))
+            ready = QString::fromUtf8(process.readLine()).trimmed();
+    }
+    ~SimBoard() {
+        process.terminate();
+        if (!process.waitForFinished(5000)) process.kill();
+        process.waitForFinished();
+    }
+    QProcess process;
+    QString ready;
+};
+
+// Pin 5, aspect 2, step 0 becomes "On" so that the board no longer matches.
+QByteArray withChangedStep(QByteArray file) {
+    const int pin = file.indexOf("\"Pin\",5,");
+    const int aspect = file.indexOf("\"Asp\",2,", pin);
+    const int step = file.indexOf("\"Ins\",0,", aspect);
+    const int end = file.indexOf("\r\n", step);
+    if (pin < 0 || aspect < 0 || step < 0 || end < 0) return {};
+    return file.replace(step, end - step, "\"Ins\",0,9,0,5,0,0");
+}
+
+}  // namespace
+
+class TestTarvexctl : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        // A rich configuration: what the demo board holds.
+        Run r = tarvexctl({"--port", "sim", "--quiet", "read-all", path("demo.dat")});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY(contents(path("demo.dat")).startsWith("\"TarvexConfiguration 3100\"\r\n"));
+    }
+
+    void usageErrors_exit2() {
+        QCOMPARE(tarvexctl({}).status, 2);
+        QCOMPARE(tarvexctl({"--port", "sim", "--baud", "1200", "version"}).status, 2);
+        Run help = tarvexctl({"--help"});
+        QCOMPARE(help.status, 0);
+        QVERIFY(help.out.contains("read-all OUT.dat"));
+    }
+
+    void versionFromTheBuiltInBoard() {
+        Run r = tarvexctl({"--port", "sim", "version"});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.out.startsWith("Firmware version: "), qPrintable(r.out));
+        QVERIFY(r.out.contains("Identification: "));
+    }
+
+    void writeAllThenReadAll_givesTheSameBytes_andVerifies() {
+        SimBoard board(path("board"));
+        QVERIFY2(board.ready.startsWith("READY "), qPrintable(board.ready));
+        Run w = tarvexctl({"--port", path("board"), "write-all", path("demo.dat")});
+        QVERIFY2(w.status == 0, qPrintable(w.err));
+        Run r = tarvexctl({"--port", path("board"), "read-all", path("back.dat")});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(contents(path("back.dat")), contents(path("demo.dat")));
+
+        Run v = tarvexctl({"--port", path("board"), "verify", path("demo.dat")});
+        QVERIFY2(v.status == 0, qPrintable(v.err + v.out));
+        QCOMPARE(v.out, QString("Start General Settings Verification\nStart EC Verification\n"
+                                "Note: Numbering starts at 1\nStart Pin Verification\n"
+                                "Note: Numbering starts at 1\nVerify OK\n"));
+
+        // One step changed on the board.
+        const QByteArray changed = withChangedStep(contents(path("demo.dat")));
+        QVERIFY(!changed.isEmpty());
+        QVERIFY(writeFile(path("changed.dat"), changed));
+        QCOMPARE(tarvexctl({"--port", path("board"), "write-pin", "6", path("changed.dat")}).status, 0);
+        Run d = tarvexctl({"--port", path("board"), "verify", path("demo.dat")});
+        QCOMPARE(d.status, 1);
+        QVERIFY2(d.out.contains("Aspect 2 does not compare"), qPrintable(d.out));
+        QVERIFY(d.out.endsWith("Verification Stopped\n"));
+    }
+
+    void silentBoard_givesTheLinkMessage_andExit1() {
+        SimBoard board(path("silent"), {"--fault", "silent"});
+        QVERIFY2(board.ready.startsWith("READY "), qPrintable(board.ready));
+        QFile::remove(path("none.dat"));
+        Run r = tarvexctl({"--port", path("silent"), "read-all", path("none.dat")});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains("No response received, resetting bidirectional communication"), qPrintable(r.err));
+        QVERIFY(!QFile::exists(path("none.dat")));
+    }
+
+    void missingPort_exit1_withReason() {
+        Run r = tarvexctl({"--port", path("no-such-port"), "version"});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains("no-such-port"), qPrintable(r.err));
+    }
+
+    void malformedInput_exit2_andWritesNothing() {
+        QVERIFY(writeFile(path("bad.dat"), "\"TarvexConfiguration 3100\"\r\n\"Pin\",99,0,0,\"\"\r\n"));
+        QFile::remove(path("out.dat"));
+        Run c = tarvexctl({"convert", path("bad.dat"), path("out.dat")});
+        QCOMPARE(c.status, 2);
+        QVERIFY(!c.err.isEmpty());
+        QVERIFY(!QFile::exists(path("out.dat")));
+        // A board command with a bad file does not touch the board at all.
+        QCOMPARE(tarvexctl({"--port", path("no-such-port"), "write-all", path("bad.dat")}).status, 2);
+    }
+
+    void convert_roundTripsFullAndCompact() {
+        QCOMPARE(tarvexctl({"convert", path("demo.dat"), path("full.dat")}).status, 0);
+        QCOMPARE(contents(path("full.dat")), contents(path("demo.dat")));
+        QCOMPARE(tarvexctl({"convert", "--compact", path("demo.dat"), path("c1.dat")}).status, 0);
+        QCOMPARE(tarvexctl({"convert", "--compact", path("c1.dat"), path("c2.dat")}).status, 0);
+        QVERIFY(!contents(path("c1.dat")).isEmpty());
+        QCOMPARE(contents(path("c2.dat")), contents(path("c1.dat")));
+    }
+
+    void erase_needsYes() {
+        Run r = tarvexctl({"--port", "sim", "erase"});
+        QCOMPARE(r.status, 2);
+        QVERIFY(r.err.contains("--yes"));
+        QCOMPARE(tarvexctl({"--port", "sim", "--yes", "erase"}).status, 0);
+    }
+
+    void interrupt_cancelsBetweenExchanges_exit130_noFile() {
+        // A paced line makes Read All take long enough to interrupt it.
+        SimBoard board(path("paced"), {"--pace", "--baud", "9600"});
+        QVERIFY2(board.ready.startsWith("READY "), qPrintable(board.ready));
+        QFile::remove(path("partial.dat"));
+        QProcess p;
+        p.start(TARVEXCTL_PROGRAM, {"--port", path("paced"), "--baud", "9600", "read-all", path("partial.dat")});
+        QVERIFY(p.waitForStarted());
+        QVERIFY(!p.waitForFinished(1500));  // still reading
+        ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+        QVERIFY(p.waitForFinished(5000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 130);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains("Operation cancelled"));
+        QVERIFY(!QFile::exists(path("partial.dat")));
+    }
+
+private:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+QTEST_GUILESS_MAIN(TestTarvexctl)
+#include "tst_Tarvexctl.moc"
