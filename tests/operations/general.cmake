@@ -7,5 +7,6 @@ tarvex_add_test(test_operations_general
     ${CMAKE_CURRENT_LIST_DIR}/tst_verify_Checks.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tst_live_Control.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tst_feedback_Monitor.cpp
-  LIBS tarvex_operations
+    ${CMAKE_CURRENT_LIST_DIR}/tst_general_EndToEnd.cpp
+  LIBS tarvex_operations tarvex_sim
 )

@@ -7,3 +7,4 @@ int runGeneralTransactionTests(int argc, char** argv);
 int runVerifyCheckTests(int argc, char** argv);
 int runLiveControlTests(int argc, char** argv);
 int runFeedbackMonitorTests(int argc, char** argv);
+int runGeneralEndToEndTests(int argc, char** argv);

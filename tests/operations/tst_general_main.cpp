@@ -10,5 +10,6 @@ int main(int argc, char** argv) {
     failures += runVerifyCheckTests(argc, argv);
     failures += runLiveControlTests(argc, argv);
     failures += runFeedbackMonitorTests(argc, argv);
+    failures += runGeneralEndToEndTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }
