@@ -51,7 +51,6 @@ inline constexpr const char* kVerificationCancelled = "Verification cancelled";
 // Progress captions.
 inline constexpr const char* kProgressGeneral = "General settings";
 inline constexpr const char* kProgressEvents = "Event control";
-inline constexpr const char* kProgressPin = "Pin ";
 inline constexpr const char* kProgressEventOn = "Event-On, pin ";
 inline constexpr const char* kProgressEventOff = "Event-Off, pin ";
 
