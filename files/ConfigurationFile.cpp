@@ -153,7 +153,10 @@ private:
         }
         m_general.moduleExtendedAddress = readByte(m_in, "module extended address");
         uint16_t mask = 0;
-        for (int i = 0; i < 4; ++i) mask |= static_cast<uint16_t>((readWord(m_in, "group mask value") & 0xF) << (4 * i));
+        for (int i = 0; i < 4; ++i) {
+            const int nibble = readWord(m_in, "group mask value") & 0xF;
+            mask |= static_cast<uint16_t>(nibble << (4 * i));
+        }
         m_general.extGroupMask = mask;
     }
 

@@ -274,7 +274,8 @@ LoadResult loadDevice(ConfigurationStore& store, const DeviceList& list, const s
     // The entry the box shows, else the first entry of that name; a name
     // typed into the box that is no entry has no file to come from.
     std::size_t index = list.names.size();
-    if (selectedIndex >= 0 && std::size_t(selectedIndex) < list.names.size() && list.names[selectedIndex] == selectedText) {
+    const bool shownEntry = selectedIndex >= 0 && std::size_t(selectedIndex) < list.names.size();
+    if (shownEntry && list.names[std::size_t(selectedIndex)] == selectedText) {
         index = std::size_t(selectedIndex);
     } else {
         index = std::size_t(std::find(list.names.begin(), list.names.end(), selectedText) - list.names.begin());

@@ -41,8 +41,8 @@ DeviceGroupView viewOf(const ConfigurationStore& store) {
         view.descriptionText = r.deviceDescription;
     } else {
         const int head = deviceHead(store, pin);
-        if (isBoardPin(head) && store.pins[head].devicePointer == 0) view.descriptionText = store.pins[head].deviceDescription;
-        else view.descriptionText = kReferralIsNoDevice;
+        const bool headIsDevice = isBoardPin(head) && store.pins[head].devicePointer == 0;
+        view.descriptionText = headIsDevice ? store.pins[head].deviceDescription : std::string(kReferralIsNoDevice);
     }
     return view;
 }

@@ -357,7 +357,8 @@ private slots:
         RecordingPrompts prompts;
         const std::string bytes = fileOf({"\"Foo\",1,2,\"bar\"", "\"ID$\",\"board\"", "\"Xyz\"",
                                           "  \"Pin\",2,2,1,\"p2\"", "\"New\",7,\"text, with comma\"",
-                                          "\"PAM\",1,4,1", "\"Later\",\"ID$\",\"taken\"", "\"End\"", "\"Pin\",3,0,0,\"after\""});
+                                          "\"PAM\",1,4,1", "\"Later\",\"ID$\",\"taken\"", "\"End\"",
+                                          "\"Pin\",3,0,0,\"after\""});
         QVERIFY(loadBytes(s, bytes, prompts).loaded);
         QCOMPARE(s.pins[2].description, std::string("p2"));
         QCOMPARE(int(s.pins[2].dccAddressCount), 4);

@@ -180,7 +180,8 @@ private slots:
     void loadDevice_listsPinsThatHadDescriptions() {
         ConfigurationStore s = freshStore();
         const DeviceList list = listOf(
-            s, deviceFile("", {"\"Dev\",\"Three\"", "\"Pin\",0,0,0,\"a\"", "\"Pin\",1,0,0,\"b\"", "\"Pin\",2,0,0,\"c\""}));
+            s, deviceFile("", {"\"Dev\",\"Three\"", "\"Pin\",0,0,0,\"a\"", "\"Pin\",1,0,0,\"b\"",
+                               "\"Pin\",2,0,0,\"c\""}));
         s.pins[3].description = "old three";
         s.pins[5].description = "old five";
         s.currentPin = 3;
@@ -195,7 +196,8 @@ private slots:
 
     void loadDevice_dissolvesTheDeviceItLandsOn() {
         ConfigurationStore s = freshStore();
-        const DeviceList list = listOf(s, deviceFile("", {"\"Dev\",\"Pair\"", "\"Pin\",0,0,0,\"\"", "\"Pin\",1,0,0,\"\""}));
+        const DeviceList list =
+            listOf(s, deviceFile("", {"\"Dev\",\"Pair\"", "\"Pin\",0,0,0,\"\"", "\"Pin\",1,0,0,\"\""}));
         makeDevice(s, 12, {13, 14}, "Old");
         s.currentPin = 11;
         RecordingPrompts prompts;
@@ -383,7 +385,8 @@ private slots:
         QTest::newRow("empty") << QByteArray() << kInvalidDefinitionFile;
         QTest::newRow("other header") << QByteArray("\"TarvexConfiguration 3100\"\r\n\"End\"\r\n")
                                       << kInvalidDefinitionFile;
-        QTest::newRow("no End") << QByteArray("\"TarvexDeviceDefinitions L\"\r\n\"Dev\",\"a\"\r\n\"Pin\",0,0,0,\"\"\r\n")
+        QTest::newRow("no End")
+            << QByteArray("\"TarvexDeviceDefinitions L\"\r\n\"Dev\",\"a\"\r\n\"Pin\",0,0,0,\"\"\r\n")
                                 << QString::fromStdString(deviceFileNotReadMessage("%1", 3, kProblemEndsBeforeEnd));
         QTest::newRow("unterminated name") << QByteArray("\"TarvexDeviceDefinitions L\"\r\n\"Dev\",\"a\r\n\"End\"\r\n")
                                            << QString::fromStdString(

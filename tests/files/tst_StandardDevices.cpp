@@ -56,9 +56,12 @@ QString editorWarnings(const PinRecord& pin, int p) {
             const AspectStep asLoaded = step;
             if (step.opcode != 0 && !instructionInfo(step.opcode).defined())
                 out << QString("pin %1 aspect %2 step %3: undefined opcode").arg(p).arg(a).arg(s);
-            if (normaliseStep(step) || step.par1 != enterPar1(step.opcode, shownPar1(step.opcode, step.par1, 1), 1).stored ||
-                step.par2 != enterPar2(step.opcode, step.par2).stored || step.par3 != enterPar3(step.par3).stored ||
-                !(step == asLoaded))
+            // What the step editor would store on committing each shown value.
+            const uint8_t par1 = enterPar1(step.opcode, shownPar1(step.opcode, step.par1, 1), 1).stored;
+            const bool changed = normaliseStep(step) || step.par1 != par1 ||
+                                 step.par2 != enterPar2(step.opcode, step.par2).stored ||
+                                 step.par3 != enterPar3(step.par3).stored || !(step == asLoaded);
+            if (changed)
                 out << QString("pin %1 aspect %2 step %3: fields outside the instruction").arg(p).arg(a).arg(s);
         }
     }
