@@ -230,7 +230,7 @@ std::string formatDeviceFile(ConfigurationStore& store, int head, bool* replaced
 }
 
 std::string alreadyUsedMessage(const std::vector<int>& pins) {
-    std::string text = std::string(kPinsAlreadyUsedPrefix) + "\n";
+    std::string text = std::string(kPinsAlreadyUsedPrefix) + "\r\n";  // the line break of every other message
     for (std::size_t i = 0; i < pins.size(); ++i) text += (i ? ", " : " ") + std::to_string(pins[i]);
     return text;
 }

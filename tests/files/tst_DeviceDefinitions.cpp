@@ -188,7 +188,7 @@ private slots:
         RecordingPrompts prompts;
         QVERIFY(load(s, list, "Three", prompts).loaded);
         QCOMPARE(prompts.texts(),
-                 std::vector<std::string>{"The following Pin numbers were already used: \n 3, 5"});
+                 std::vector<std::string>{"The following Pin numbers were already used: \r\n 3, 5"});
         QCOMPARE(prompts.entries[0].icon, PromptIcon::Exclamation);
         QCOMPARE(s.pins[4].description, std::string("b"));
         QCOMPARE(s.pins[5].description, std::string("c"));
