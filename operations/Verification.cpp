@@ -81,9 +81,10 @@ bool numberedRowOk(Check& c, const char* prefix, int item, int expectedCount) {
     return true;
 }
 
-// Rows 9 and 10.
+// Rows 9 and 10. A request that a cancel kept from going out is no finding
+// about the board.
 bool ledRow(Check& c, int item, uint8_t expected, const char* mismatch) {
-    if (!c.requestItem(item)) return c.fail(kLedNoResponse);
+    if (!c.requestItem(item)) return c.fail(cancelPending(c.s) ? "" : kLedNoResponse);
     if (c.reply.count() != 3 || !c.itemEchoed(item)) return c.fail(kLedNoResponse);
     if (encodeLedFunctions(expected) != c.reply.data(0)) c.mismatch(mismatch);
     return true;

@@ -409,6 +409,15 @@ private slots:
         QCOMPARE(rig.texts(), std::vector<std::string>{kOperationCancelled});
     }
 
+    void cancel_beforeAnLedRowAddsNoFinding() {
+        VerifyRig rig;
+        rig.cancelAfter = 8;  // the group mask is the last request that goes out
+        QVERIFY(!runVerifyAll(rig.session, rig.report));
+        QCOMPARE(rig.requests.size(), std::size_t(8));
+        QCOMPARE(rig.report.lines(), (std::vector<std::string>{"Start General Settings Verification",
+                                                               "Verification cancelled", "Verification Stopped"}));
+    }
+
     void cancel_afterTheLastExchangeIsNoSuccess() {
         VerifyRig rig;
         rig.cancelAfter = 65;  // the enable map, the last request of event control
