@@ -24,6 +24,7 @@ Link::~Link() = default;
 void Link::setPort(BytePort* port) {
     m_port = port;
     m_state.linkSequence = kLinkUnsynchronised;
+    m_lineOutOfStep = false;
 }
 
 bool Link::portOpen() const { return m_port != nullptr && m_port->isOpen(); }
@@ -118,6 +119,14 @@ bool Link::sendDirect(std::span<const int> payload) {
     }
     const auto frame = directRequestFrame(m_state.linkSequence, module, bd, x, m_store.extendedAddress, payload);
     out.insert(out.end(), frame.begin(), frame.end());
+    // Waiting input is normally kept (a stale reply then fails the address
+    // check), but after a failed reply it is the late answer to an earlier
+    // request: kept, every later exchange would read the answer to the one
+    // before it, and a single stale reply would fail all of them.
+    if (m_lineOutOfStep) {
+        m_port->discardInput();
+        m_lineOutOfStep = false;
+    }
     if (!writeOrFail(out)) return false;
 
     if (bd) {
@@ -127,6 +136,7 @@ bool Link::sendDirect(std::span<const int> payload) {
             return false;
         }
         if (r == Reply::TimedOut) {
+            m_lineOutOfStep = true;
             m_prompts.inform(linkmsg::kNoResponse);
             m_state.setBidirectional(false);
         } else {
@@ -136,6 +146,7 @@ bool Link::sendDirect(std::span<const int> payload) {
             if (rb[0] == frame[0] && rb[1] > 95) {
                 m_state.replyValid = true;
             } else {
+                m_lineOutOfStep = true;
                 m_prompts.inform(std::string(linkmsg::kInvalidResponse) + kCrLf + linkmsg::kReceivedAddr +
                                  std::to_string(rb[0]) + linkmsg::kHeader + std::to_string(rb[1]) + kCrLf +
                                  linkmsg::kExpectedAddr + std::to_string(boardAddressByte(module)) +

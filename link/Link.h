@@ -93,6 +93,10 @@ private:
     LinkState m_state;
     BytePort* m_port = nullptr;
     TrafficLog m_trafficLog;
+    // Set when an awaited direct-link reply failed (invalid or not in time):
+    // the answer that belonged to it may still come, and it must not be taken
+    // for the answer to the next request.
+    bool m_lineOutOfStep = false;
 };
 
 // Pellam address byte for module number M.

@@ -254,6 +254,40 @@ private slots:
         QCOMPARE(r.port.discardCount(), 0);
     }
 
+    // The answer that belonged to a failed exchange turns up late; the next
+    // request drops it instead of taking it for its own answer, so the
+    // exchanges after it are not all one reply behind.
+    void afterAFailedReply_itsLateAnswerIsDropped_nextExchangeValid_data() {
+        QTest::addColumn<bool>("timedOut");
+        QTest::newRow("stale reply first") << false;
+        QTest::newRow("answer after the window") << true;
+    }
+    void afterAFailedReply_itsLateAnswerIsDropped_nextExchangeValid() {
+        QFETCH(bool, timedOut);
+        LinkRig r;
+        r.link.state().linkSequence = 0x40;
+        if (timedOut) {
+            r.port.queueAfter(2500ms, goodReply(0x43, {112, 8}));
+        } else {
+            r.port.queue(goodReply(0x03, {112, 8}));  // stale: the reply before ours
+            r.port.replyAfterNextWrite(goodReply(0x43, {112, 8}));
+        }
+        QVERIFY(r.link.sendTarvexMessage(true, {112, 8}));
+        QVERIFY(!r.link.state().replyValid);
+        if (timedOut) r.clock.advance(1s);  // the late answer has come in
+        QVERIFY(r.port.bytesWaiting() > 0);
+
+        r.link.state().setBidirectional(true);
+        for (int i = 0; i < 2; ++i) {
+            const uint8_t first = i == 0 ? 0x03 : 0x43;
+            r.port.replyAfterNextWrite(goodReply(first, {112, 8}));
+            QVERIFY(r.link.sendTarvexMessage(true, {112, 8}));
+            QVERIFY(r.link.state().replyValid);
+        }
+        QCOMPARE(r.port.discardCount(), 1);  // once, before the first request after the failure
+        QCOMPARE(r.prompts.texts().size(), std::size_t(1));
+    }
+
     void extendedAddressByteInReply_data() {
         QTest::addColumn<bool>("useX");
         QTest::addColumn<int>("ourExt");
