@@ -8,6 +8,7 @@
 #include "FeedbackMonitor.h"
 #include "GeneralTransactions.h"
 #include "Link.h"
+#include "LinkMessages.h"
 #include "LinkSetup.h"
 #include "PinTransactions.h"
 #include "SerialPortSource.h"
@@ -69,6 +70,18 @@ private:
         m_progress.finish();
         if (m_progress.cancelRequested()) return kExitInterrupted;
         return ok ? kExitOk : kExitBoard;
+    }
+    // A write counts as done once it was sent, so that one lost acknowledgement
+    // does not stop Write All half-way; but a run in which the board did not
+    // acknowledge every write it was asked to is not reported as a success.
+    int writeOutcome(bool sent, std::size_t messagesBefore) {
+        const int status = outcome(sent);
+        if (status != kExitOk) return status;
+        const auto& shown = m_prompts.messages();
+        for (std::size_t i = messagesBefore; i < shown.size(); ++i)
+            if (shown[i].starts_with(linkmsg::kNoResponse) || shown[i].starts_with(linkmsg::kInvalidResponse))
+                return fail(kExitBoard, "the board did not acknowledge every write");
+        return kExitOk;
     }
     int verify(bool (*driver)(BoardSession&, VerificationReport&));
     int monitor();
@@ -189,10 +202,11 @@ int Runner::run() {
         if (status != kExitOk) return status;
         return save(c == "read-pin" ? a[1] : a[0]);
     }
-    if (c == "write-all") return outcome(writeAll(s));
-    if (c == "write-pins") return outcome(writeEveryPin(s));
-    if (c == "write-events") return outcome(writeAllEvents(s));
-    if (c == "write-pin") return outcome(writeOnePin(s, pin));
+    const std::size_t before = m_prompts.messages().size();
+    if (c == "write-all") return writeOutcome(writeAll(s), before);
+    if (c == "write-pins") return writeOutcome(writeEveryPin(s), before);
+    if (c == "write-events") return writeOutcome(writeAllEvents(s), before);
+    if (c == "write-pin") return writeOutcome(writeOnePin(s, pin), before);
     if (c == "verify") return verify(&runVerifyAll);
     if (c == "verify-pins") return verify(&runVerifyAllPins);
     if (c == "verify-events") return verify(&runEcVerify);
