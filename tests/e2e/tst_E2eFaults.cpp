@@ -1,0 +1,432 @@
+// Whole-board operations while the line misbehaves: a reply dropped, a check
+// byte corrupted, noise between frames, the other sequence bit, a stale
+// reply, a board that falls silent half-way, the line gone half-way. Every
+// case runs through the real serial adapter and a pseudo-terminal to
+// tarvex-sim: once as tarvexctl (exit status, messages, the output file) and
+// once in this process (what the store holds afterwards).
+
+#include "ConfigurationStore.h"
+#include "DemoBoard.h"
+#include "EventControlPage.h"
+#include "Link.h"
+#include "LinkMessages.h"
+#include "RecordingPrompts.h"
+#include "SerialBytePort.h"
+#include "SimulatedBoardPort.h"
+#include "Verification.h"
+#include "WholeBoard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+using namespace tarvex;
+
+namespace {
+
+// Bounds that only a hang exceeds; they are not speed targets. A write that
+// loses its acknowledgements goes on unconfirmed with a 100 ms pause after
+// each message, hence the longer bound.
+constexpr int kReadBoundMs = 30000;
+constexpr int kWriteBoundMs = 90000;
+
+// Replies of a whole-board run against tarvex-sim, for placing faults
+// half-way: Read All of the demo board 349, Write All of the demo file 348,
+// Verify All of the factory file on a factory board 204.
+constexpr int kHalfRead = 150;
+constexpr int kHalfWrite = 174;
+constexpr int kHalfVerify = 120;
+// Near the end of Write All, so that the unconfirmed rest stays short.
+constexpr int kLateWrite = 340;
+
+struct Run {
+    bool finished = false;
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run tarvexctl(const QStringList& args, int boundMs) {
+    QProcess p;
+    p.start(TARVEXCTL_PROGRAM, args);
+    Run r;
+    if (!p.waitForFinished(boundMs)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = "tarvexctl did not finish in time";
+        return r;
+    }
+    r.finished = true;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+// tarvex-sim serving a board on a pty; stopped when the test ends.
+struct SimBoard {
+    SimBoard(const QString& link, const QStringList& extra) {
+        // The frame log goes to a file: an unread stderr pipe would fill up and stall the board.
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(TARVEX_SIM_PROGRAM, QStringList{"--link", link, "--log", link + ".log"} + extra);
+        if (process.waitForStarted() && process.waitForReadyRead(5000))
+            ready = QString::fromUtf8(process.readLine()).trimmed().startsWith("READY ");
+    }
+    ~SimBoard() {
+        if (process.state() == QProcess::NotRunning) return;
+        process.terminate();
+        if (!process.waitForFinished(5000)) process.kill();
+        process.waitForFinished();
+    }
+    // The board's end of the line dies at once, as when the cable is pulled.
+    void kill() { ::kill(static_cast<pid_t>(process.processId()), SIGKILL); }
+
+    QProcess process;
+    bool ready = false;
+};
+
+QStringList faultArgs(const QString& fault) {
+    return fault.isEmpty() ? QStringList{} : QStringList{"--fault", fault};
+}
+
+// The tool's link and operations in this process, on the serial adapter.
+struct SerialRig {
+    explicit SerialRig(const QString& path) {
+        initialiseStore(store);
+        port = SerialBytePort::open(path.toStdString(), 19200, error);
+        if (port) link.setPort(port.get());
+    }
+    std::vector<std::string> texts() const { return prompts.texts(); }
+    std::string joinedTexts() const {
+        std::string all;
+        for (const auto& t : prompts.texts()) all += t + "\n";
+        return all;
+    }
+
+    ConfigurationStore store;
+    SteadyClock clock;
+    test::RecordingPrompts prompts;
+    std::string error;
+    std::unique_ptr<SerialBytePort> port;
+    Link link{store, clock, prompts};
+    EventControlPage page{store};
+    BoardSession session{link, page, nullptr, nullptr, {}};
+};
+
+// What the demo board holds, read through the in-process simulated board.
+struct DemoReference {
+    ConfigurationStore store;
+    wire::EnableMap enableMap{};
+    bool ok = false;
+};
+
+DemoReference readDemoBoard() {
+    DemoReference ref;
+    initialiseStore(ref.store);
+    FakeClock clock;
+    test::RecordingPrompts prompts;
+    sim::SimulatedBoardPort port(clock, sim::LineConfig{}, sim::demoBoardMemory());
+    Link link(ref.store, clock, prompts);
+    link.setPort(&port);
+    EventControlPage page(ref.store);
+    BoardSession s{link, page, nullptr, nullptr, {}};
+    ref.ok = readAll(s) && prompts.entries.empty();
+    ref.enableMap = page.enableMap();
+    return ref;
+}
+
+// Kills the board when the operation reaches the given pin.
+struct KillAtPin : Progress {
+    KillAtPin(SimBoard& board, const ConfigurationStore& store, int pin)
+        : board(board), label("Pin " + std::to_string(pin + store.numberingBase)) {}
+    void report(int, int, const std::string& what) override {
+        if (what == label && !killed) {
+            board.kill();
+            killed = true;
+        }
+    }
+    SimBoard& board;
+    std::string label;
+    bool killed = false;
+};
+
+// The first message must be the link's own, in full where it is fixed.
+bool isExpectedMessage(const std::string& text, const QString& expected) {
+    const std::string e = expected.toStdString();
+    if (e == linkmsg::kNoResponse) return text == e;
+    return text.rfind(e, 0) == 0;
+}
+
+}  // namespace
+
+class TestE2eFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        m_demo = readDemoBoard();
+        QVERIFY(m_demo.ok);
+        initialiseStore(m_initial);
+
+        Run demo = tarvexctl({"--port", "sim", "--quiet", "read-all", path("demo.dat")}, kReadBoundMs);
+        QVERIFY2(demo.status == 0, qPrintable(demo.err));
+        SimBoard factory(path("factory-board"), {"--factory"});
+        QVERIFY(factory.ready);
+        Run f = tarvexctl({"--port", path("factory-board"), "--quiet", "read-all", path("factory.dat")}, kReadBoundMs);
+        QVERIFY2(f.status == 0, qPrintable(f.err));
+        QVERIFY(contents(path("factory.dat")) != contents(path("demo.dat")));
+    }
+
+    // ------------------------------------------------------------ tarvexctl
+
+    void tarvexctl_underFault_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");  // empty: stderr stays empty
+
+        const QString noResponse = linkmsg::kNoResponse;
+        const QString invalid = linkmsg::kInvalidResponse;
+        const QString gone = linkmsg::kPortLost;
+        struct Case {
+            const char* name;
+            QString fault;
+            int status;
+            QString message;
+        };
+        const auto half = [](int n) { return QString::number(n); };
+        const Case read[] = {
+            {"dropped reply", "drop:" + half(kHalfRead), 1, noResponse},
+            {"corrupted check byte", "corrupt:" + half(kHalfRead), 1, noResponse},
+            {"noise between frames", "noise:" + half(kHalfRead), 0, {}},
+            {"other sequence bit", "seq:" + half(kHalfRead), 1, invalid},
+            {"stale reply", "stale:" + half(kHalfRead), 1, invalid},
+            {"falls silent half-way", "silent:" + half(kHalfRead), 1, noResponse},
+            {"line gone half-way", "disconnect:" + half(kHalfRead), 1, gone},
+        };
+        const Case write[] = {
+            {"dropped reply", "drop:" + half(kLateWrite), 1, noResponse},
+            {"corrupted check byte", "corrupt:" + half(kLateWrite), 1, noResponse},
+            {"noise between frames", "noise:" + half(kHalfWrite), 0, {}},
+            {"other sequence bit", "seq:" + half(kHalfWrite), 1, invalid},
+            {"stale reply", "stale:" + half(kHalfWrite), 1, invalid},
+            {"falls silent half-way", "silent:" + half(kHalfWrite), 1, noResponse},
+            {"line gone half-way", "disconnect:" + half(kHalfWrite), 1, gone},
+        };
+        const Case verify[] = {
+            {"dropped reply", "drop:" + half(kHalfVerify), 1, noResponse},
+            {"corrupted check byte", "corrupt:" + half(kHalfVerify), 1, noResponse},
+            {"noise between frames", "noise:" + half(kHalfVerify), 0, {}},
+            {"other sequence bit", "seq:" + half(kHalfVerify), 1, invalid},
+            {"stale reply", "stale:" + half(kHalfVerify), 1, invalid},
+            {"falls silent half-way", "silent:" + half(kHalfVerify), 1, noResponse},
+            {"line gone half-way", "disconnect:" + half(kHalfVerify), 1, gone},
+        };
+        for (const Case& c : read)
+            QTest::addRow("read-all, %s", c.name) << "read-all" << c.fault << c.status << c.message;
+        for (const Case& c : write)
+            QTest::addRow("write-all, %s", c.name) << "write-all" << c.fault << c.status << c.message;
+        for (const Case& c : verify)
+            QTest::addRow("verify, %s", c.name) << "verify" << c.fault << c.status << c.message;
+    }
+
+    // Read All saves into a file that already holds an earlier configuration:
+    // it is replaced only after a complete read, and nothing else is left in
+    // the folder. Write All goes to a factory board; Verify All compares the
+    // factory file with a factory board.
+    void tarvexctl_underFault() {
+        QFETCH(QString, command);
+        QFETCH(QString, fault);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+
+        const QString folder = path(QString("case%1").arg(++m_case));
+        QVERIFY(QDir().mkpath(folder));
+        const QString board = folder + "/board";
+        const bool read = command == "read-all";
+        SimBoard sim(board, (read ? QStringList{} : QStringList{"--factory"}) + faultArgs(fault));
+        QVERIFY(sim.ready);
+
+        const QString out = folder + "/out.dat";
+        const QByteArray previous = contents(path("factory.dat"));
+        QStringList args{"--quiet", "--port", board, command};
+        if (read) {
+            QVERIFY(writeFile(out, previous));
+            args << out;
+        } else {
+            args << path(command == "write-all" ? "demo.dat" : "factory.dat");
+        }
+        const Run r = tarvexctl(args, read ? kReadBoundMs : kWriteBoundMs);
+        QVERIFY2(r.finished, qPrintable(r.err));
+        QVERIFY2(r.status == status, qPrintable(QString("exit %1\n%2").arg(r.status).arg(r.err)));
+        if (message.isEmpty())
+            QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        else
+            QVERIFY2(r.err.startsWith(message), qPrintable(r.err));
+
+        if (read) {
+            QCOMPARE(contents(out), status == 0 ? contents(path("demo.dat")) : previous);
+            QDir dir(folder);
+            QCOMPARE(dir.entryList({"*.dat*"}, QDir::Files | QDir::Hidden), QStringList{"out.dat"});
+        }
+        if (command == "verify") {
+            QVERIFY2(r.out.endsWith(status == 0 ? "\nVerify OK\n" : "\nVerification Stopped\n"), qPrintable(r.out));
+            QVERIFY2(!r.out.contains("does not compare"), qPrintable(r.out));
+        }
+    }
+
+    // ------------------------------------------------------ in this process
+
+    void inProcess_faults_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("pullCable");  // kill tarvex-sim when pin 10 starts
+        QTest::addColumn<QString>("message");
+        QTest::newRow("dropped reply") << "drop:" << false << QString(linkmsg::kNoResponse);
+        QTest::newRow("corrupted check byte") << "corrupt:" << false << QString(linkmsg::kNoResponse);
+        QTest::newRow("other sequence bit") << "seq:" << false << QString(linkmsg::kInvalidResponse);
+        QTest::newRow("stale reply") << "stale:" << false << QString(linkmsg::kInvalidResponse);
+        QTest::newRow("falls silent half-way") << "silent:" << false << QString(linkmsg::kNoResponse);
+        QTest::newRow("line gone half-way") << "disconnect:" << false << QString(linkmsg::kPortLost);
+        QTest::newRow("board process killed") << "" << true << QString(linkmsg::kPortLost);
+    }
+
+    // Read All keeps what it read before the fault: the general settings and
+    // every pin before the one in progress; the pins after it and the event
+    // tables are as they were. One message, from the link.
+    void inProcess_readAll_keepsWhatWasRead_data() { inProcess_faults_data(); }
+    void inProcess_readAll_keepsWhatWasRead() {
+        QFETCH(QString, fault);
+        QFETCH(bool, pullCable);
+        QFETCH(QString, message);
+        const QString board = path(QString("rboard%1").arg(++m_case));
+        SimBoard sim(board, faultArgs(fault.isEmpty() ? fault : fault + QString::number(kHalfRead)));
+        QVERIFY(sim.ready);
+        SerialRig r(board);
+        QVERIFY2(r.port, r.error.c_str());
+        KillAtPin killer(sim, r.store, 10);
+        if (pullCable) r.session.progress = &killer;
+
+        QVERIFY(!readAll(r.session));
+        QVERIFY2(r.prompts.entries.size() == 1, r.joinedTexts().c_str());
+        QVERIFY2(isExpectedMessage(r.texts()[0], message), r.texts()[0].c_str());
+
+        QVERIFY(r.store.general == m_demo.store.general);
+        int complete = 0;
+        while (complete < kPinCount && r.store.pins[std::size_t(complete)] == m_demo.store.pins[std::size_t(complete)])
+            ++complete;
+        QVERIFY2(complete >= 1 && complete < kPinCount, qPrintable(QString::number(complete)));
+        if (pullCable) QCOMPARE(complete, 10);
+        for (int p = complete + 1; p < kPinCount; ++p)
+            QVERIFY2(r.store.pins[std::size_t(p)] == m_initial.pins[std::size_t(p)], qPrintable(QString::number(p)));
+        QVERIFY(r.store.eventControl == m_initial.eventControl);
+        if (message == linkmsg::kPortLost) QVERIFY(!r.link.portOpen());
+    }
+
+    // Verify All changes neither side and ends "Verification Stopped" without
+    // a line of differences: the board matches, the line failed.
+    void inProcess_verifyAll_changesNothing_data() { inProcess_faults_data(); }
+    void inProcess_verifyAll_changesNothing() {
+        QFETCH(QString, fault);
+        QFETCH(bool, pullCable);
+        QFETCH(QString, message);
+        const QString board = path(QString("vboard%1").arg(++m_case));
+        SimBoard sim(board, faultArgs(fault.isEmpty() ? fault : fault + QString::number(kHalfRead)));
+        QVERIFY(sim.ready);
+        SerialRig r(board);
+        QVERIFY2(r.port, r.error.c_str());
+        r.store = m_demo.store;
+        r.page.setEnableMap(m_demo.enableMap);
+        KillAtPin killer(sim, r.store, 10);
+        if (pullCable) r.session.progress = &killer;
+
+        VerificationReport report;
+        QVERIFY(!runVerifyAll(r.session, report));
+        QVERIFY2(report.text().ends_with("Verification Stopped"), report.text().c_str());
+        QVERIFY2(report.text().find("does not compare") == std::string::npos, report.text().c_str());
+        QVERIFY2(r.prompts.entries.size() == 1, r.joinedTexts().c_str());
+        QVERIFY2(isExpectedMessage(r.texts()[0], message), r.texts()[0].c_str());
+        QVERIFY(r.store == m_demo.store);
+        QVERIFY(r.page.enableMap() == m_demo.enableMap);
+    }
+
+    // Write All leaves the store as it was. A stale reply costs one message,
+    // not one for every exchange after it.
+    void inProcess_writeAll_leavesTheStore_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("pullCable");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("dropped reply") << "drop:" + QString::number(kLateWrite) << false
+                                       << QString(linkmsg::kNoResponse) << true;
+        QTest::newRow("other sequence bit") << "seq:" + QString::number(kHalfWrite) << false
+                                            << QString(linkmsg::kInvalidResponse) << true;
+        QTest::newRow("stale reply") << "stale:" + QString::number(kHalfWrite) << false
+                                     << QString(linkmsg::kInvalidResponse) << true;
+        QTest::newRow("line gone half-way") << "disconnect:" + QString::number(kHalfWrite) << false
+                                            << QString(linkmsg::kPortLost) << false;
+        QTest::newRow("board process killed") << "" << true << QString(linkmsg::kPortLost) << false;
+    }
+    void inProcess_writeAll_leavesTheStore() {
+        QFETCH(QString, fault);
+        QFETCH(bool, pullCable);
+        QFETCH(QString, message);
+        QFETCH(bool, sent);
+        const QString board = path(QString("wboard%1").arg(++m_case));
+        SimBoard sim(board, QStringList{"--factory"} + faultArgs(fault));
+        QVERIFY(sim.ready);
+        SerialRig r(board);
+        QVERIFY2(r.port, r.error.c_str());
+        r.store = m_demo.store;
+        r.page.setEnableMap(m_demo.enableMap);
+        KillAtPin killer(sim, r.store, 10);
+        if (pullCable) r.session.progress = &killer;
+
+        QCOMPARE(writeAll(r.session), sent);
+        QVERIFY2(r.prompts.entries.size() == 1, r.joinedTexts().c_str());
+        QVERIFY2(isExpectedMessage(r.texts()[0], message), r.texts()[0].c_str());
+        QVERIFY(r.store == m_demo.store);
+    }
+
+    // After a stale reply has failed one Read All, the next one on the same
+    // link reads the whole board.
+    void inProcess_staleReply_nextReadAllSucceeds() {
+        const QString board = path("stale-board");
+        SimBoard sim(board, faultArgs("stale:" + QString::number(kHalfRead)));
+        QVERIFY(sim.ready);
+        SerialRig r(board);
+        QVERIFY2(r.port, r.error.c_str());
+        QVERIFY(!readAll(r.session));
+        QVERIFY2(r.prompts.entries.size() == 1, r.joinedTexts().c_str());
+        r.prompts.clear();
+        QVERIFY(readAll(r.session));
+        QVERIFY2(r.prompts.entries.empty(), r.joinedTexts().c_str());
+        QVERIFY(r.store.pins == m_demo.store.pins);
+        QVERIFY(r.store.eventControl == m_demo.store.eventControl);
+    }
+
+private:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    DemoReference m_demo;
+    ConfigurationStore m_initial;
+    int m_case = 0;
+};
+
+QTEST_GUILESS_MAIN(TestE2eFaults)
+#include "tst_E2eFaults.moc"
