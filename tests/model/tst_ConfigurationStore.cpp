@@ -13,6 +13,11 @@ private slots:
         ConfigurationStore s;
         s.pins[3].description = "left over";
         s.pins[3].aspects[2].steps[1].opcode = 9;
+        s.currentPin = 7;
+        s.moduleAddress = 3;
+        s.expertMode = true;
+        s.general.pellamAddress = 5;
+        s.general.moduleExtendedAddress = 6;
         initialiseStore(s);
         QCOMPARE(s.dataFileVersion, std::string("3100"));
         QCOMPARE(int(s.numberingBase), 1);
@@ -22,6 +27,24 @@ private slots:
         QCOMPARE(int(s.general.dccPacketRetention), 2);
         QCOMPARE(int(s.general.serialDataBits), 7);
         QCOMPARE(s.general.serialBaudRate, std::string("9600"));
+        QCOMPARE(s.general.xdccAddress, std::string("1"));
+        QVERIFY(s.general.idString.empty());
+        QCOMPARE(int(s.general.serialParity), 0);
+        QCOMPARE(int(s.general.serialStopBits), 1);
+        QCOMPARE(int(s.general.serialEnable), 0);
+        QCOMPARE(int(s.general.dccAllowAddress0), 0);
+        QCOMPARE(int(s.general.pellamFlexAddressing), 0);
+        QCOMPARE(int(s.general.extGroupMask), 0);
+        QCOMPARE(int(s.general.greenLedFunctions), 0);
+        QCOMPARE(int(s.general.orangeLedFunctions), 0);
+        QCOMPARE(int(s.currentPin), 0);
+        QCOMPARE(int(s.moduleAddress), 0);
+        QCOMPARE(int(s.extendedAddress), 0);
+        QCOMPARE(int(s.general.pellamAddress), 0);
+        QCOMPARE(int(s.general.moduleExtendedAddress), 0);
+        QVERIFY(!s.expertMode);
+        QVERIFY(!s.suppressChangeEvents);
+        QVERIFY(s.pendingOperation.empty());
         QVERIFY(s.pins[3].description.empty());
         QCOMPARE(int(s.pins[3].aspects[2].steps[1].opcode), 0);
         for (int p = 0; p < kPinCount; ++p) {

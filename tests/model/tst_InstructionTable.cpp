@@ -93,6 +93,7 @@ private slots:
         }
     }
 
+    // Every defined entry, row by row.
     void spotCheck_data() {
         QTest::addColumn<int>("opcode");
         QTest::addColumn<QString>("name");
@@ -131,6 +132,37 @@ private slots:
         QTest::newRow("If Not Less") << 107 << "If Not Less" << 5 << false << "P.O." << "Value" << "" << "" << -64 << 63 << 0;
         QTest::newRow("SetAspect 0") << 112 << "SetAspect 0" << 3 << false << "P.O." << "" << "Time" << "Base" << 0 << 0 << 9;
         QTest::newRow("SetAspect 11") << 123 << "SetAspect 11" << 3 << false << "P.O." << "" << "Time" << "Base" << 0 << 0 << 9;
+        QTest::newRow("Blink alt") << 6 << "Blink alt" << 0 << true << "P.O." << "T(/60)" << "" << "" << 0 << 127 << 0;
+        QTest::newRow("Off") << 8 << "Off" << 0 << true << "P.O." << "T(/60)" << "" << "" << 0 << 127 << 0;
+        QTest::newRow("On") << 9 << "On" << 0 << true << "P.O." << "T(/60)" << "" << "" << 0 << 127 << 0;
+        QTest::newRow("Invert") << 10 << "Invert" << 0 << true << "P.O." << "T(/60)" << "" << "" << 0 << 127 << 0;
+        QTest::newRow("Multibit 3") << 13 << "Multibit 3" << 0 << true << "P.O." << "Patt." << "" << "" << 0 << 127 << 3;
+        QTest::newRow("Multibit 4") << 14 << "Multibit 4" << 0 << true << "P.O." << "Patt." << "" << "" << 0 << 127 << 4;
+        QTest::newRow("Multibit 7") << 33 << "Multibit 7" << 0 << true << "P.O." << "Patt." << "" << "" << 0 << 127 << 7;
+        QTest::newRow("Multibit 6 AD") << 34 << "Multibit 6 AD" << 0 << true << "P.O." << "Patt." << "" << "" << 0 << 127 << 6;
+        QTest::newRow("Multibit 7 AD") << 35 << "Multibit 7 AD" << 0 << true << "P.O." << "Patt." << "" << "" << 0 << 127 << 7;
+        QTest::newRow("Multibit 6 ND") << 36 << "Multibit 6 ND" << 0 << true << "P.O." << "Patt." << "" << "" << 0 << 127 << 6;
+        QTest::newRow("Multiblink 2") << 42 << "Multiblink 2" << 0 << true << "P.O." << "T(/60)" << "" << "" << 0 << 127 << 0;
+        QTest::newRow("Multiblink 3") << 43 << "Multiblink 3" << 0 << true << "P.O." << "T(/60)" << "" << "" << 0 << 127 << 0;
+        QTest::newRow("Multiblink 4") << 44 << "Multiblink 4" << 0 << true << "P.O." << "T(/60)" << "" << "" << 0 << 127 << 0;
+        QTest::newRow("Multiblink 5") << 45 << "Multiblink 5" << 0 << true << "P.O." << "T(/60)" << "" << "" << 0 << 127 << 0;
+        QTest::newRow("Multiblink 6") << 46 << "Multiblink 6" << 0 << true << "P.O." << "T(/60)" << "" << "" << 0 << 127 << 0;
+        QTest::newRow("SetLevel & WtRnd") << 97 << "SetLevel & WtRnd" << 1 << false << "Accel" << "Level" << "Time" << "Base" << 0 << 31 << 9;
+        QTest::newRow("SetRnd & Wait") << 98 << "SetRnd & Wait" << 1 << false << "Accel" << "Chance" << "Time" << "Base" << 0 << 31 << 9;
+        QTest::newRow("SetServo & WtRnd") << 101 << "SetServo & WtRnd" << 2 << false << "" << "Pos" << "Time" << "Base" << 0 << 127 << 9;
+        QTest::newRow("Wait Random") << 103 << "Wait Random" << 3 << false << "" << "" << "Time" << "Base" << 0 << 0 << 9;
+        QTest::newRow("If Less") << 105 << "If Less" << 5 << false << "P.O." << "Value" << "" << "" << -64 << 63 << 0;
+        QTest::newRow("If Not Equal") << 106 << "If Not Equal" << 5 << false << "P.O." << "Value" << "" << "" << -64 << 63 << 0;
+        QTest::newRow("SetAspect 1") << 113 << "SetAspect 1" << 3 << false << "P.O." << "" << "Time" << "Base" << 0 << 0 << 9;
+        QTest::newRow("SetAspect 2") << 114 << "SetAspect 2" << 3 << false << "P.O." << "" << "Time" << "Base" << 0 << 0 << 9;
+        QTest::newRow("SetAspect 3") << 115 << "SetAspect 3" << 3 << false << "P.O." << "" << "Time" << "Base" << 0 << 0 << 9;
+        QTest::newRow("SetAspect 4") << 116 << "SetAspect 4" << 3 << false << "P.O." << "" << "Time" << "Base" << 0 << 0 << 9;
+        QTest::newRow("SetAspect 5") << 117 << "SetAspect 5" << 3 << false << "P.O." << "" << "Time" << "Base" << 0 << 0 << 9;
+        QTest::newRow("SetAspect 6") << 118 << "SetAspect 6" << 3 << false << "P.O." << "" << "Time" << "Base" << 0 << 0 << 9;
+        QTest::newRow("SetAspect 7") << 119 << "SetAspect 7" << 3 << false << "P.O." << "" << "Time" << "Base" << 0 << 0 << 9;
+        QTest::newRow("SetAspect 8") << 120 << "SetAspect 8" << 3 << false << "P.O." << "" << "Time" << "Base" << 0 << 0 << 9;
+        QTest::newRow("SetAspect 9") << 121 << "SetAspect 9" << 3 << false << "P.O." << "" << "Time" << "Base" << 0 << 0 << 9;
+        QTest::newRow("SetAspect 10") << 122 << "SetAspect 10" << 3 << false << "P.O." << "" << "Time" << "Base" << 0 << 0 << 9;
         QTest::newRow("Suspend Servo") << 127 << "Suspend Servo" << 2 << false << "P.O." << "" << "Time" << "Base" << 0 << 0 << 9;
     }
 
