@@ -122,6 +122,27 @@ const std::vector<std::string> kVerifyAllGood = {
     "Start General Settings Verification", "Start EC Verification", "Note: Numbering starts at 1",
     "Start Pin Verification", "Note: Numbering starts at 1", "Verify OK"};
 
+// The requests the tool sent since record first, as general item numbers
+// ("g5" for a read, "w5" for a write) with each run of pin and event-control
+// requests shown once as "pins" or "events". Command 116 serves both the pin
+// reads (initial aspect) and the Event-On reads, so it is left out.
+std::vector<std::string> requestOutline(const sim::FrameLog& log, std::size_t first) {
+    std::vector<std::string> out;
+    for (std::size_t i = first; i < log.records().size(); ++i) {
+        const sim::FrameRecord& r = log.records()[i];
+        if (r.direction != sim::Direction::FromTool || r.kind != sim::FrameKind::Request) continue;
+        std::string item;
+        const std::string& note = r.note;
+        if (note.starts_with("read general item ")) item = "g" + note.substr(18, note.find(' ', 18) - 18);
+        else if (note.starts_with("write general item ")) item = "w" + note.substr(19, note.find(' ', 19) - 19);
+        else if (note.starts_with("read initial aspect and Event-On")) continue;
+        else if (note.find("Event-") != std::string::npos) item = "events";
+        else item = "pins";
+        if (out.empty() || out.back() != item || item[0] == 'g' || item[0] == 'w') out.push_back(item);
+    }
+    return out;
+}
+
 struct EndToEnd {
     FakeClock clock;
     sim::SimulatedBoardPort port{clock};
@@ -171,6 +192,23 @@ private slots:
         QVERIFY(t.writer.report.text().ends_with("Verify OK"));
         QVERIFY(runVerifyAll(reader.session, reader.report));
         QCOMPARE(reader.report.lines(), kVerifyAllGood);
+    }
+
+    void wholeBoard_orderOfTheParts() {
+        EndToEnd t;
+        const sim::FrameLog& log = t.port.line().log();
+        std::size_t first = log.records().size();
+        QVERIFY(writeAll(t.writer.session));
+        // The serial addressing settings go last, after the enable map.
+        QCOMPARE(requestOutline(log, first),
+                 (std::vector<std::string>{"w10", "w5", "w4", "w12", "w6", "w7", "w1", "w13", "pins", "events",
+                                           "w11", "w8", "w3", "w2"}));
+        first = log.records().size();
+        ToolSession reader(t.clock, t.port);
+        QVERIFY(readAll(reader.session));
+        QCOMPARE(requestOutline(log, first),
+                 (std::vector<std::string>{"g0", "g10", "g5", "g4", "g12", "g8", "g2", "g3", "g6", "g7", "g1",
+                                           "g13", "pins", "events", "g11"}));
     }
 
     void oneChangedStepOnTheBoard() {
