@@ -45,7 +45,9 @@ struct InstructionInfo {
     std::string par1Label;
     std::string par2Label;
     std::string par3Label;
-    int16_t par1Min = 0;  // stored Par1 range
+    // Stored Par1 range. The four "If" instructions hold their signed range
+    // -64..63 here; their byte keeps it in 7-bit two's complement (0..127).
+    int16_t par1Min = 0;
     int16_t par1Max = 0;
     int16_t helpTool = kHelpToolNone;
     int16_t par1DisplayOffset = 0;  // shown Par1 = stored + this (Clone adds NumberingBase too)
