@@ -58,6 +58,8 @@ bool readAllEvents(BoardSession& s) {
         decodeInto(entryOf(s, pin).eventOff, reply, 0);
     }
     showPinEvents(s);
+    // A cancel that came during the last exchange still means no success.
+    if (stopForCancel(s)) return false;
     reportDone(s, kEventSteps);
     return true;
 }
@@ -80,6 +82,7 @@ bool writeAllEvents(BoardSession& s) {
         pauseAfterWrite(s);
     }
     hideBusyLabel(s);
+    if (stopForCancel(s)) return false;
     reportDone(s, kEventSteps);
     return true;
 }

@@ -144,6 +144,9 @@ bool readDevicePins(BoardSession& s, int pin) {
         }
         if (member && !readOnePin(s, p)) return false;
     }
+    // The last pins need not be members: a cancel during their address
+    // request must still end the operation without success.
+    if (stopForCancel(s)) return false;
     reportDone(s, kPinCount);
     return true;
 }

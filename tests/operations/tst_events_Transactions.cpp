@@ -78,6 +78,30 @@ private slots:
         QCOMPARE(rig.prompts.entries.size(), std::size_t(1));  // the link's own message
     }
 
+    void cancelDuringTheLastExchange_isNoSuccess_data() {
+        QTest::addColumn<bool>("write");
+        QTest::newRow("Read All Events") << false;
+        QTest::newRow("Write All Events") << true;
+    }
+    void cancelDuringTheLastExchange_isNoSuccess() {
+        QFETCH(bool, write);
+        PinRig rig;
+        rig.link.state().setBidirectional(!write);
+        rig.label.show();
+        int exchanges = 0;
+        rig.answerWith([&](const Payload& p) -> std::optional<Payload> {
+            if (++exchanges == 64) rig.progress.requestCancel();
+            if (p[0] == 116) return Payload{116, p[1], 127, 15, 31, 47, 63};
+            if (p[0] == 117) return Payload{117, p[1], 15, 31, 47, 63};
+            return std::nullopt;
+        });
+        QVERIFY(!(write ? writeAllEvents(rig.session) : readAllEvents(rig.session)));
+        QCOMPARE(rig.requests().size(), std::size_t(64));
+        QCOMPARE(rig.prompts.texts(), std::vector<std::string>{kOperationCancelled});
+        QVERIFY(rig.progress.reports.back().done < 64);
+        if (write) QVERIFY(!rig.label.visible());
+    }
+
     void readPinEvents_malformedReply() {
         PinRig rig;
         int shown = 0;

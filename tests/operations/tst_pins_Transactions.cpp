@@ -333,6 +333,18 @@ private slots:
         QCOMPARE(rig.requests().size(), std::size_t(1 + 32 + 4));
     }
 
+    void readDevicePins_cancelDuringTheLastExchangeIsNoSuccess() {
+        PinRig rig;
+        int exchanges = 0;
+        rig.answerWith([&](const Payload& p) {
+            if (++exchanges == 1 + 32 + 4) rig.progress.requestCancel();  // pin 31's address configuration
+            return plainBoard(p);
+        });
+        QVERIFY(!readDevicePins(rig.session, 3));
+        QCOMPARE(exchanges, 1 + 32 + 4);
+        QCOMPARE(rig.prompts.texts(), std::vector<std::string>{kOperationCancelled});
+    }
+
     void readEveryPin_reportsProgressPerPin() {
         PinRig rig;
         rig.answerWith(plainBoard);
