@@ -136,6 +136,8 @@ bool readDevicePins(BoardSession& s, int pin) {
         reportPinProgress(s, p, kPinCount, p);
         if (!readAddressConfig(s, p)) return false;
         ReplyView reply(s.link.state());
+        // Decided before the pin is read, whose replies overwrite this one;
+        // a pin with two bytes naming the head is still read once.
         bool member = false;
         for (int i = 0; i < 3; ++i) {
             const int b = reply.data(i);
