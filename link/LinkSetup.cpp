@@ -46,6 +46,9 @@ void LinkSetup::addPortSource(PortSource& source) { m_sources.push_back(&source)
 
 void LinkSetup::refreshPortList() {
     closePort();
+    // The rebuilt list has nothing selected, so a later bit-rate change must
+    // not reopen the port chosen before: a port is used only once chosen again.
+    m_chosen.reset();
     m_ports.clear();
     for (PortSource* s : m_sources) {
         for (auto& e : s->listPorts()) {

@@ -31,7 +31,8 @@ public:
     // Sources are listed in the order added (the serial adapter first, then
     // e.g. the simulated board). The source must outlive this object.
     void addPortSource(PortSource& source);
-    // Start-up and "Refresh": closes the port, rebuilds the list.
+    // Start-up and "Refresh": closes the port, rebuilds the list, forgets
+    // the chosen entry.
     void refreshPortList();
     const std::vector<PortEntry>& ports() const { return m_ports; }
     // Choosing a list entry (index into ports()); -1 = no port. Closes the

@@ -139,6 +139,11 @@ private slots:
         QVERIFY(!r.link.portOpen());
         QVERIFY(!r.link.sendTarvexMessage(true, {112, 0}));
         QCOMPARE(r.shown(), QStringList{"Select communications port"});
+        // Nothing is chosen in the new list: a bit-rate change stays closed too.
+        r.setup.chooseBitRate(2);
+        QCOMPARE(r.source.opened.size(), std::size_t(1));
+        QVERIFY(!r.link.portOpen());
+        QVERIFY(!r.setup.chosenPort());
     }
 
     void typedPath_opensThroughTheSourceTakingPaths() {
