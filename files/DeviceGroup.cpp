@@ -75,8 +75,9 @@ bool enterDevicePin(ConfigurationStore& store, std::string_view text) {
     const double value = numericValue(text);
     const int base = store.numberingBase;
     if (value < base || value > base + kPinCount - 1) return false;
+    // The difference is what the 16-bit field receives, so it is rounded as a whole.
     store.pins[store.currentPin].devicePointer =
-        static_cast<int16_t>(roundHalfEven(value) - store.currentPin - base);
+        static_cast<int16_t>(roundHalfEven(value - store.currentPin - base));
     return true;
 }
 

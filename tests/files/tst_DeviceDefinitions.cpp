@@ -528,6 +528,9 @@ private slots:
         QTest::newRow("below") << "0" << 0;
         QTest::newRow("above") << "33" << 0;
         QTest::newRow("spaces") << " 7 " << 2;
+        // The pointer is the difference, rounded half to even as it is stored.
+        QTest::newRow("fraction rounding to 0") << "4.5" << 0;
+        QTest::newRow("fraction rounding up") << "6.5" << 2;
         QTest::newRow("not a number") << "7a" << 0;
         QTest::newRow("empty") << "" << 0;
     }
