@@ -257,7 +257,9 @@ bool LinkSetup::setTunnelling(bool ticked) {
         // "No answer from Corvan" has been shown.
         st.setTunnelling(false);
     }
-    m_link.sendInterfaceFrame({});
+    // A port that went away has been reported; a closing poll would only add
+    // "Select communications port".
+    if (m_link.portOpen()) m_link.sendInterfaceFrame({});
     changed();
     return st.tunnelling();
 }
@@ -274,7 +276,7 @@ void LinkSetup::activateTransparentMode() {
     if (!m_link.sendInterfaceFrame({1, 2})) return;
     const auto version = protocolVersionFromAnswer();
     if (version && *version >= kWideTunnellingVersion) {
-        m_link.sendInterfaceFrame({});
+        if (!m_link.sendInterfaceFrame({}) && !m_link.portOpen()) return;
         if (prompts.ask(linkmsg::kTunnellingSupported, PromptButtons::YesNo) != PromptAnswer::Yes) return;
     }
     if (!m_link.sendInterfaceFrame({1, 10})) return;

@@ -402,6 +402,34 @@ private slots:
         }
     }
 
+    // The port goes away mid-procedure: one message, and nothing more is sent
+    // or asked.
+    void portLostDuringTheChecks_reportedOnce_procedureStops_data() {
+        QTest::addColumn<bool>("transparentMode");
+        QTest::addColumn<std::vector<Bytes>>("answers");
+        QTest::addColumn<int>("framesWritten");
+        QTest::newRow("tunnelling, at the version query") << false << std::vector<Bytes>{kAck} << 2;
+        QTest::newRow("Transparent Mode, at the poll before the question")
+            << true << std::vector<Bytes>{kAck, versionAnswer(0x1A, 0x00)} << 3;
+    }
+    void portLostDuringTheChecks_reportedOnce_procedureStops() {
+        QFETCH(bool, transparentMode);
+        QFETCH(std::vector<Bytes>, answers);
+        QFETCH(int, framesWritten);
+        SetupRig r;
+        r.openWithAnswers(answers);
+        r.port().vanishOnWait();  // the first answer that has to be waited for never comes
+        if (transparentMode)
+            r.setup.activateTransparentMode();
+        else
+            QVERIFY(!r.setup.setTunnelling(true));
+        QCOMPARE(r.shown(),
+                 QStringList{"The communications port is no longer available\r\nThe device was removed"});
+        QCOMPARE(int(r.port().writes().size()), framesWritten);
+        QVERIFY(!r.link.state().tunnelling());
+        QVERIFY(!r.link.portOpen());
+    }
+
     void transparentMode_withoutPort_orSilentInterface() {
         SetupRig r;
         r.setup.activateTransparentMode();
