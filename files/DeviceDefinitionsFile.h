@@ -20,11 +20,14 @@ namespace tarvex {
 inline constexpr const char* kDeviceHeaderKeyword = "TarvexDeviceDefinitions";
 inline constexpr const char* kKeywordPab = "Pab";  // "Pin" with an absolute pin number; read only
 
+// What lblDDVersion shows before any definitions file was read.
+inline constexpr const char* kNoDefinitionsLoaded = "None";
+
 // The device list of the page (cboDevice) and its label (lblDDVersion). The
 // path of each entry's file is the store's deviceSourceFiles, same index.
 struct DeviceList {
     std::vector<std::string> names;
-    std::string versionText;
+    std::string versionText = kNoDefinitionsLoaded;
     friend bool operator==(const DeviceList&, const DeviceList&) = default;
 };
 

@@ -346,6 +346,15 @@ private slots:
         QCOMPARE(prompts.dialogs.back(), std::string("open Tarvex Device Definitions (*.def) "));
     }
 
+    void reload_appendingBeforeAnyFile_joinsToTheInitialLabel() {
+        ConfigurationStore s = freshStore();
+        DeviceList list;
+        RecordingPrompts prompts;
+        prompts.paths = {fileWith(deviceFile("Mine", {"\"Dev\",\"m\""}))};
+        QVERIFY(reloadDeviceDefinitions(s, list, prompts, true));
+        QCOMPARE(list.versionText, std::string("None + Mine"));
+    }
+
     void deviceNames_arePassedOverInDescriptions() {
         // A pin or aspect described "Dev" or "End" is no keyword.
         ConfigurationStore s = freshStore();
