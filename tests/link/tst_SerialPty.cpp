@@ -12,7 +12,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -169,14 +171,36 @@ private slots:
     }
 
     void noPermission_namesTheDialoutGroup() {
-        if (::geteuid() == 0) QSKIP("root may open any device");
         Responder board;
         QVERIFY(board.ok());
         QCOMPARE(::chmod(board.path().c_str(), 0), 0);
-        PtyRig r;
-        QVERIFY(!r.setup.choosePath(board.path()));
-        QVERIFY(!r.link.portOpen());
-        QVERIFY(QString::fromStdString(r.prompts.texts().back()).contains("dialout group"));
+        // Root may open any device: then the attempt runs in a child that has
+        // given up root, as an ordinary user's tool would.
+        const bool root = ::geteuid() == 0;
+        int out[2] = {-1, -1};
+        QCOMPARE(::pipe(out), 0);
+        const pid_t child = root ? ::fork() : 0;
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            std::string shown = "(could not drop root)";
+            if (!root || (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0)) {
+                PtyRig r;
+                const bool opened = r.setup.choosePath(board.path()) || r.link.portOpen();
+                shown = opened ? "(opened)" : r.prompts.texts().empty() ? "(no message)" : r.prompts.texts().back();
+            }
+            (void)!::write(out[1], shown.data(), shown.size());
+            if (root) ::_exit(0);
+        }
+        ::close(out[1]);
+        std::string shown;
+        char buf[512];
+        for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) shown.append(buf, std::size_t(n));
+        ::close(out[0]);
+        if (root) QCOMPARE(::waitpid(child, nullptr, 0), child);
+        QVERIFY2(QString::fromStdString(shown).startsWith("Cannot open the communications port " +
+                                                          QString::fromStdString(board.path())),
+                 shown.c_str());
+        QVERIFY2(QString::fromStdString(shown).contains("dialout group"), shown.c_str());
     }
 };
 
