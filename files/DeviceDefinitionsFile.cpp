@@ -266,7 +266,7 @@ bool reloadDeviceDefinitions(ConfigurationStore& store, DeviceList& list, Prompt
 }
 
 LoadResult loadDevice(ConfigurationStore& store, const DeviceList& list, const std::string& selectedText,
-                      int selectedIndex, Prompts& prompts) {
+                      int selectedIndex, Prompts& prompts, const RefreshPages& refreshPages) {
     if (selectedText.empty()) {
         prompts.inform(kSelectDeviceName, PromptIcon::None);
         return {};
@@ -305,6 +305,7 @@ LoadResult loadDevice(ConfigurationStore& store, const DeviceList& list, const s
     }
     store = std::move(copy);
     recomputeAddressIndexes(store);
+    if (refreshPages) refreshPages(kRefreshesAfterDeviceLoad);
     if (!read.alreadyUsed.empty()) prompts.inform(alreadyUsedMessage(read.alreadyUsed), PromptIcon::Exclamation);
     return {true, kRefreshesAfterDeviceLoad};
 }

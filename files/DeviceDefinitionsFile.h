@@ -11,6 +11,7 @@
 #include "ConfigurationStore.h"
 #include "Prompts.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,12 +89,18 @@ bool reloadDeviceDefinitions(ConfigurationStore& store, DeviceList& list, Prompt
 bool readDeviceDefinitions(ConfigurationStore& store, DeviceList& list, Prompts& prompts, const std::string& path,
                            bool append);
 
+// Redraws the pages named, in the order given.
+using RefreshPages = std::function<void(const std::vector<Refresh>&)>;
+
 // "Load Device": the device named by the list box's text. selectedIndex is the
 // list entry the box shows (-1 when the user typed a name); a typed name is
 // looked up in the list. On success the refreshes are, in order, the address
 // displays, the aspect grid, the pin configuration page and the detail view.
+// The window passes refreshPages: it is called with them once the device is
+// in the store and before the "already used" message, so that the page shows
+// the loaded pins behind it; the result lists the same refreshes, already run.
 LoadResult loadDevice(ConfigurationStore& store, const DeviceList& list, const std::string& selectedText,
-                      int selectedIndex, Prompts& prompts);
+                      int selectedIndex, Prompts& prompts, const RefreshPages& refreshPages = {});
 
 // "Save Device": the device whose head is CurrentPin's head, into a file the
 // user chooses. Returns true when written.

@@ -186,7 +186,18 @@ private slots:
         s.pins[5].description = "old five";
         s.currentPin = 3;
         RecordingPrompts prompts;
-        QVERIFY(load(s, list, "Three", prompts).loaded);
+        // The pages are redrawn with the loaded pins before the message shows.
+        std::vector<Refresh> redrawn;
+        std::size_t messagesBeforeRedraw = 99;
+        const auto redraw = [&](const std::vector<Refresh>& refreshes) {
+            redrawn = refreshes;
+            messagesBeforeRedraw = prompts.entries.size();
+            QCOMPARE(s.pins[4].description, std::string("b"));
+        };
+        QVERIFY(loadDevice(s, list, "Three", 0, prompts, redraw).loaded);
+        QCOMPARE(redrawn, (std::vector<Refresh>{Refresh::AddressDisplays, Refresh::AspectGrid,
+                                                Refresh::PinConfigPage, Refresh::AspectDetails}));
+        QCOMPARE(messagesBeforeRedraw, std::size_t(0));
         QCOMPARE(prompts.texts(),
                  std::vector<std::string>{"The following Pin numbers were already used: \r\n 3, 5"});
         QCOMPARE(prompts.entries[0].icon, PromptIcon::Exclamation);
