@@ -68,6 +68,24 @@ QString editorWarnings(const PinRecord& pin, int p) {
     return out.join("; ");
 }
 
+// A servo that moves at power-up would leave a turnout half thrown: a servo
+// pin with aspects takes its first aspect at power-up and starts where that
+// aspect's first servo step puts it.
+QString powerUpProblems(const PinRecord& pin, int p) {
+    if (pin.pinConfig[0] != kPinTypeServo || aspectCount(pin.aspectConfig) == 0) return {};
+    if (pin.initAspect != 1) return QString("pin %1: no initial aspect").arg(p);
+    for (int s = 0; s < stepCount(pin.aspectConfig); ++s) {
+        const AspectStep& step = pin.aspects[0].steps[s];
+        if (step.opcode != 39 && step.opcode != 100 && step.opcode != 101) continue;
+        if (step.par1 == pin.pinConfig[1]) return {};
+        return QString("pin %1: initial position %2, first aspect moves to %3")
+            .arg(p)
+            .arg(pin.pinConfig[1])
+            .arg(step.par1);
+    }
+    return QString("pin %1: the first aspect sets no servo position").arg(p);
+}
+
 }  // namespace
 
 class TestStandardDevices : public QObject {
@@ -119,7 +137,7 @@ private slots:
             if (deviceHead(s, p) != 4) continue;
             ++pins;
             QVERIFY(!s.pins[p].description.empty());
-            const QString warnings = editorWarnings(s.pins[p], p);
+            const QString warnings = editorWarnings(s.pins[p], p) + powerUpProblems(s.pins[p], p);
             QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
         }
         QVERIFY(pins >= 1);
