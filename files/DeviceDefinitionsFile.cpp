@@ -56,6 +56,8 @@ public:
             if (k == kKeywordPin) startPin((m_head + readIndex(m_in, kPinCount, "pin offset")) % kPinCount);
             else if (k == kKeywordPab) startPin(readIndex(m_in, kPinCount, "pin number"));
             else if (k == kKeywordPam) readPam();
+            // Every type's parameters are read as the configuration file reads
+            // them, so that a saved device loads back complete.
             else if (k == kKeywordCfg) readConfigItems(m_in, pin(), {false, true});
             else if (k == kKeywordAsp) readAsp();
             else if (k == kKeywordIns) readIns();
