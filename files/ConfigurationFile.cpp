@@ -185,8 +185,9 @@ private:
         m_p = readIndex(m_in, kPinEntries, "pin number");
         auto& actions = on ? m_store.eventControl[m_p].eventOn : m_store.eventControl[m_p].eventOff;
         for (int e = 0; e < kEventInputs; ++e) {
-            // The file holds the action plus one; the action is 16-bit.
-            actions[e] = static_cast<int16_t>(numberItem(m_in.require(), -32767, 32768, "event value") - 1);
+            // The file holds the action plus one. On the wire an action shares
+            // its byte with the input number, so only -1..14 can be sent.
+            actions[e] = static_cast<int16_t>(numberItem(m_in.require(), 0, 15, "event value") - 1);
         }
     }
 
@@ -205,16 +206,7 @@ private:
         r.deviceDescription = m_in.require().text;
     }
 
-    void readPam() {
-        PinRecord& r = pin();
-        if (m_version >= kVersionExtendedDcc) {
-            r.xdccAddressCount = readByte(m_in, "address count");
-            r.dccAddressCount = readByte(m_in, "address count");
-        } else {
-            r.dccAddressCount = readByte(m_in, "address count");
-        }
-        r.pellamAddressCount = readByte(m_in, "address count");
-    }
+    void readPam() { readAddressCounts(m_in, pin(), m_version >= kVersionExtendedDcc); }
 
     void readAsp() {
         m_a = readIndex(m_in, kAspectEntries, "aspect number");

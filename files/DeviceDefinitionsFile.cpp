@@ -81,12 +81,7 @@ private:
         prepareLoadedPin(m_store, p);
     }
 
-    void readPam() {
-        PinRecord& r = pin();
-        r.xdccAddressCount = readByte(m_in, "address count");
-        r.dccAddressCount = readByte(m_in, "address count");
-        r.pellamAddressCount = readByte(m_in, "address count");
-    }
+    void readPam() { readAddressCounts(m_in, pin(), true); }
 
     void readAsp() {
         m_a = readIndex(m_in, kAspectEntries, "aspect number");

@@ -29,6 +29,16 @@ uint8_t readByte(ItemReader& in, const char* what) {
     return static_cast<uint8_t>(numberItem(in.require(), 0, 255, what));
 }
 
+// The counts share the board's address-configuration bytes (3 bits basic
+// DCC, 1 bit extended DCC, 3 bits Pellam): a larger count would spill into the
+// neighbouring field on the wire and push the address indexes past 255.
+void readAddressCounts(ItemReader& in, PinRecord& pin, bool withExtendedDcc) {
+    auto count = [&in](int max, const char* what) { return static_cast<uint8_t>(numberItem(in.require(), 0, max, what)); };
+    if (withExtendedDcc) pin.xdccAddressCount = count(1, "extended DCC address count");
+    pin.dccAddressCount = count(7, "DCC address count");
+    pin.pellamAddressCount = count(7, "Pellam address count");
+}
+
 int16_t readWord(ItemReader& in, const char* what) {
     return static_cast<int16_t>(numberItem(in.require(), -32768, 32767, what));
 }

@@ -47,6 +47,10 @@ void readConfigItems(ItemReader& in, PinRecord& pin, const ConfigReadRules& rule
 // Reads the five numbers after the step index of "Ins" into step.
 void readStepItems(ItemReader& in, AspectStep& step);
 
+// The address counts of "PAM": extended DCC (when the file has it), basic DCC,
+// Pellam, each limited to what the board's address-configuration bytes hold.
+void readAddressCounts(ItemReader& in, PinRecord& pin, bool withExtendedDcc);
+
 // Item readers with the range of the field they fill.
 uint8_t readByte(ItemReader& in, const char* what);
 int16_t readWord(ItemReader& in, const char* what);

@@ -421,13 +421,23 @@ private slots:
         row("text running to the end", records({kHeader}) + "\"Pin\",1,0,0,\"abc", 2, kProblemUnterminatedText);
         row("byte too large", fileOf({"\"Pin\",3,300,0,\"\"", "\"End\""}), 2,
             "the aspect configuration 300 is outside 0..255");
-        row("negative count", fileOf({"\"PAM\",-1,1,1", "\"End\""}), 2, "the address count -1 is outside 0..255");
+        row("negative count", fileOf({"\"PAM\",-1,1,1", "\"End\""}), 2,
+            "the extended DCC address count -1 is outside 0..1");
+        // Counts and actions that would spill into a neighbouring field on the wire.
+        row("extended DCC count 2", fileOf({"\"Pin\",0,0,0,\"\"", "\"PAM\",2,1,1", "\"End\""}), 3,
+            "the extended DCC address count 2 is outside 0..1");
+        row("DCC count 8", fileOf({"\"Pin\",0,0,0,\"\"", "\"PAM\",1,8,1", "\"End\""}), 3,
+            "the DCC address count 8 is outside 0..7");
+        row("Pellam count 8", fileOf({"\"Pin\",0,0,0,\"\"", "\"PAM\",1,1,8", "\"End\""}), 3,
+            "the Pellam address count 8 is outside 0..7");
         row("word too large", fileOf({"\"Dev\",40000,\"\"", "\"End\""}), 2,
             "the device pointer 40000 is outside -32768..32767");
         row("huge number", fileOf({"\"Ins\",0,99999999999999999999999,0,0,0,0", "\"End\""}), 2,
             "the instruction code 99999999999999999999999 is outside 0..255");
-        row("event value too large", fileOf({"\"Eon\",0,32769,0,0,0", "\"End\""}), 2,
-            "the event value 32769 is outside -32767..32768");
+        row("event value too large", fileOf({"\"Eon\",0,16,0,0,0", "\"End\""}), 2,
+            "the event value 16 is outside 0..15");
+        row("negative event value", fileOf({"\"Eof\",0,0,-1,0,0", "\"End\""}), 2,
+            "the event value -1 is outside 0..15");
         row("pin out of range", fileOf({"\"ID$\",\"a\"", "\"Pin\",33,0,0,\"\"", "\"End\""}), 3,
             "the pin number 33 is outside 0..32");
         row("event pin out of range", fileOf({"\"Eof\",40,0,0,0,0", "\"End\""}), 2,

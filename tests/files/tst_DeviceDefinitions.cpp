@@ -475,7 +475,7 @@ private slots:
         QTest::newRow("absolute pin") << "\"Pab\",-1,0,0,\"\"" << 4 << "the pin number -1 is outside 0..31";
         QTest::newRow("aspect") << "\"Asp\",13,\"\"" << 4 << "the aspect number 13 is outside 0..12";
         QTest::newRow("step") << "\"Ins\",10,0,0,0,0,0" << 4 << "the step number 10 is outside 0..9";
-        QTest::newRow("count") << "\"PAM\",1,256,1" << 4 << "the address count 256 is outside 0..255";
+        QTest::newRow("count") << "\"PAM\",1,8,1" << 4 << "the DCC address count 8 is outside 0..7";
         QTest::newRow("text for a number") << "\"Cfg\",\"servo\"" << 4
                                            << "the configuration type \"servo\" is not a whole number";
         QTest::newRow("unterminated") << "\"Asp\",0,\"open" << 4 << kProblemUnterminatedText;
