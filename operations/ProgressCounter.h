@@ -16,8 +16,6 @@ public:
         if (m_progress) m_progress->report(m_done, m_total, what);
         if (m_done < m_total) ++m_done;
     }
-    bool cancelled() const { return m_progress && m_progress->cancelRequested(); }
-    Progress* progress() const { return m_progress; }
 
 private:
     Progress* m_progress;
