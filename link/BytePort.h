@@ -30,6 +30,15 @@ public:
     // waiting returns false at once with isOpen() false.
     virtual bool waitForBytes(TimePoint deadline) = 0;
 
+    // The same wait for a caller that cannot go on before `count` bytes are
+    // waiting (the rest of a frame): a port that can avoid waking for each of
+    // them does so, which saves a wake-up per byte on a slow line. True still
+    // means at least one byte is waiting, not necessarily `count`.
+    virtual bool waitForByteCount(TimePoint deadline, std::size_t count) {
+        (void)count;
+        return waitForBytes(deadline);
+    }
+
     virtual std::string lastError() const = 0;
 };
 

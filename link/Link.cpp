@@ -33,13 +33,13 @@ TrafficLog& Link::trafficLog() { return m_trafficLog; }
 
 // ---------------------------------------------------------------- port helpers
 
-Link::Wait Link::waitForByte(TimePoint deadline) {
+Link::Wait Link::waitForByte(TimePoint deadline, std::size_t count) {
     if (m_clock.now() >= deadline) return Wait::TimedOut;
     if (!m_port->isOpen()) return Wait::PortLost;
     if (m_port->bytesWaiting() > 0) return Wait::Byte;
     // Blocks until a byte comes or the deadline passes; false means one of
     // "deadline passed" or "port gone", never "try again".
-    if (m_port->waitForBytes(deadline)) return Wait::Byte;
+    if (count > 1 ? m_port->waitForByteCount(deadline, count) : m_port->waitForBytes(deadline)) return Wait::Byte;
     return m_port->isOpen() ? Wait::TimedOut : Wait::PortLost;
 }
 
@@ -173,7 +173,7 @@ Link::Reply Link::receiveTarvexReply() {
     const TimePoint deadline = m_clock.now() + kReplyWindow;
     TarvexReplyReceiver rx(m_state.replyBuffer, m_state.extendedAddressing(), m_store.extendedAddress);
     while (!rx.done()) {
-        const Wait w = waitForByte(deadline);
+        const Wait w = waitForByte(deadline, std::size_t(rx.bytesToNextEvent()));
         if (w == Wait::PortLost) return Reply::PortLost;
         if (w == Wait::TimedOut) return Reply::TimedOut;
         const auto c = m_port->readByte();

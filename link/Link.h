@@ -74,7 +74,8 @@ public:
 
 private:
     enum class Wait { Byte, TimedOut, PortLost };
-    Wait waitForByte(TimePoint deadline);
+    // count: bytes the caller needs before it can go on (a hint for the port).
+    Wait waitForByte(TimePoint deadline, std::size_t count = 1);
     bool writeOrFail(std::span<const uint8_t> bytes);
     void reportPortLost();
 

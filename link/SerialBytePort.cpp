@@ -3,11 +3,13 @@
 #include <QSerialPort>
 #include <QThread>
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <thread>
 
 namespace tarvex {
 
@@ -49,11 +51,13 @@ std::unique_ptr<SerialBytePort> SerialBytePort::open(const std::string& path, in
         error = describeOpenError(port->error(), path, port->errorString().toStdString());
         return nullptr;
     }
-    return std::unique_ptr<SerialBytePort>(new SerialBytePort(std::move(port), path));
+    return std::unique_ptr<SerialBytePort>(new SerialBytePort(std::move(port), path, baud));
 }
 
-SerialBytePort::SerialBytePort(std::unique_ptr<QSerialPort> port, std::string path)
-    : m_port(std::move(port)), m_path(std::move(path)) {
+SerialBytePort::SerialBytePort(std::unique_ptr<QSerialPort> port, std::string path, int baud)
+    : m_port(std::move(port)),
+      m_path(std::move(path)),
+      m_byteTime(std::chrono::duration_cast<Duration>(std::chrono::nanoseconds(11'000'000'000LL / std::max(1, baud)))) {
     QObject::connect(m_port.get(), &QSerialPort::errorOccurred, m_port.get(),
                      [this](QSerialPort::SerialPortError e) {
                          // Only noted here; closing inside Qt's own read path is not safe.
@@ -86,7 +90,9 @@ void SerialBytePort::closeIfGone() {
 }
 
 void SerialBytePort::pump(int ms) {
+    const qint64 before = m_port->bytesAvailable();
     if (!m_port->waitForReadyRead(ms) && m_port->error() == QSerialPort::TimeoutError) m_port->clearError();
+    if (m_port->bytesAvailable() > before) m_lastArrival = std::chrono::steady_clock::now();
     closeIfGone();
 }
 
@@ -96,6 +102,7 @@ bool SerialBytePort::write(std::span<const uint8_t> bytes) {
         if (m_error.empty()) m_error = "Port not open";
         return false;
     }
+    m_lastWrite = std::chrono::steady_clock::now();
     const auto n = qint64(bytes.size());
     if (m_port->write(reinterpret_cast<const char*>(bytes.data()), n) != n) {
         m_error = m_port->errorString().toStdString();
@@ -113,9 +120,16 @@ bool SerialBytePort::write(std::span<const uint8_t> bytes) {
     return isOpen();
 }
 
+bool SerialBytePort::systemHasInput() const {
+    int n = 0;
+    return ::ioctl(int(m_port->handle()), FIONREAD, &n) != 0 || n > 0;
+}
+
 std::size_t SerialBytePort::bytesWaiting() {
     if (!isOpen()) return 0;
-    if (m_port->bytesAvailable() == 0) pump(0);
+    // Asking QSerialPort when nothing is there costs a poll and a time-out
+    // error it raises and we clear, once per received byte.
+    if (m_port->bytesAvailable() == 0 && systemHasInput()) pump(0);
     return isOpen() ? std::size_t(m_port->bytesAvailable()) : 0;
 }
 
@@ -146,6 +160,22 @@ bool SerialBytePort::waitForBytes(TimePoint deadline) {
         pump(int(std::min<long long>(ms, 60'000)));
     }
     return false;
+}
+
+bool SerialBytePort::waitForByteCount(TimePoint deadline, std::size_t count) {
+    // On the wire each byte comes a byte time after the one before it, so
+    // while a frame is coming in, the count-th byte still to come cannot be
+    // here before count byte times after the last one arrived. Sleep through
+    // all but the last of those instead of waking for every byte, then wait
+    // as usual. Nothing is slept before a frame has begun; bytes that come
+    // faster (a pseudo-terminal, an adapter that hands over a whole frame at
+    // once) are here already; at the line's own rate the sleep ends a byte
+    // time before the last of them can come.
+    if (count > 1 && m_lastArrival > m_lastWrite && isOpen() && m_port->bytesAvailable() == 0) {
+        const TimePoint until = std::min(deadline, m_lastArrival + Duration(m_byteTime * long(count - 1)));
+        if (until > std::chrono::steady_clock::now()) std::this_thread::sleep_until(until);
+    }
+    return waitForBytes(deadline);
 }
 
 }  // namespace tarvex

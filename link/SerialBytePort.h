@@ -33,20 +33,30 @@ public:
     std::optional<uint8_t> readByte() override;
     void discardInput() override;
     bool waitForBytes(TimePoint deadline) override;
+    bool waitForByteCount(TimePoint deadline, std::size_t count) override;
     std::string lastError() const override { return m_error; }
 
     const std::string& path() const { return m_path; }
     void moveToThread(QThread* thread);
 
 private:
-    SerialBytePort(std::unique_ptr<QSerialPort> port, std::string path);
+    SerialBytePort(std::unique_ptr<QSerialPort> port, std::string path, int baud);
     // Lets QSerialPort take in what the system holds, waiting at most ms.
     void pump(int ms);
     // A read or resource error means the device is gone: close and keep why.
     void closeIfGone();
 
+    // Whether the system holds received bytes that QSerialPort has not taken
+    // in yet (true when it cannot tell).
+    bool systemHasInput() const;
+
     std::unique_ptr<QSerialPort> m_port;
     std::string m_path;
+    // One byte on the wire (11 bit times); when bytes last came in, and when
+    // the last request went out.
+    Duration m_byteTime;
+    TimePoint m_lastArrival{};
+    TimePoint m_lastWrite{};
     std::string m_error;
     std::optional<std::string> m_goneReason;
 };

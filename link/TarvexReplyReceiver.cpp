@@ -53,4 +53,20 @@ TarvexReplyReceiver::Event TarvexReplyReceiver::feed(uint8_t c) {
     return Event::None;
 }
 
+int TarvexReplyReceiver::bytesToNextEvent() const {
+    switch (m_state) {
+    case State::Idle:
+        return 3;  // start byte, header, check byte
+    case State::Header:
+        return 2;
+    case State::ExtAddr:
+        return 1;
+    case State::Data:
+        return m_remaining + 1;
+    case State::Done:
+        break;
+    }
+    return 0;
+}
+
 }  // namespace tarvex

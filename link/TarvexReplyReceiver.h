@@ -31,6 +31,9 @@ public:
 
     State state() const { return m_state; }
     bool done() const { return m_state == State::Done; }
+    // The fewest further bytes after which feed() can report something: the
+    // end of the frame, or the eXtended address byte that is judged on its own.
+    int bytesToNextEvent() const;
     // The 7-bit value of the last eXtended address byte seen (for the messages).
     int lastExtendedAddressByte() const { return m_lastExt; }
 

@@ -2,6 +2,7 @@
 #include "LinkMessages.h"
 #include "LinkRig.h"
 #include "LinkTests.h"
+#include "TarvexReplyReceiver.h"
 
 #include <chrono>
 
@@ -286,6 +287,35 @@ private slots:
         }
         QCOMPARE(r.port.discardCount(), 1);  // once, before the first request after the failure
         QCOMPARE(r.prompts.texts().size(), std::size_t(1));
+    }
+
+    // How many more bytes the receiver needs before anything can happen: the
+    // port may sleep through that many byte times, so it must never be more
+    // than the frame still needs.
+    void replyReceiver_bytesToNextEvent_countsDownTheFrame_data() {
+        QTest::addColumn<Bytes>("bytes");
+        QTest::addColumn<QList<int>>("needed");  // before each byte, then after the last
+        QTest::newRow("two data bytes") << goodReply(0x43, {112, 8}) << QList<int>{3, 2, 3, 2, 1, 0};
+        QTest::newRow("no data") << goodReply(0x43, {}) << QList<int>{3, 2, 1, 0};
+        QTest::newRow("eXtended address byte")
+            << goodReply(0x43, {112}, 5) << QList<int>{3, 2, 1, 2, 1, 0};
+        QTest::newRow("noise, then a frame abandoned by a start byte")
+            << concat({{0xFF}, {0x43, 0xE5}, goodReply(0x43, {1})}) << QList<int>{3, 3, 2, 6, 2, 2, 1, 0};
+        Bytes bad = goodReply(0x43, {1});
+        bad.back() ^= 0x01;
+        QTest::newRow("bad check byte, back to waiting") << bad << QList<int>{3, 2, 2, 1, 3};
+    }
+    void replyReceiver_bytesToNextEvent_countsDownTheFrame() {
+        QFETCH(Bytes, bytes);
+        QFETCH(QList<int>, needed);
+        TarvexReplyReceiver::Buffer buffer{};
+        TarvexReplyReceiver rx(buffer, true, 5);
+        QList<int> seen{rx.bytesToNextEvent()};
+        for (uint8_t b : bytes) {
+            rx.feed(b);
+            seen << rx.bytesToNextEvent();
+        }
+        QCOMPARE(seen, needed);
     }
 
     void extendedAddressByteInReply_data() {
