@@ -208,15 +208,8 @@ private:
 
     void readPam() { readAddressCounts(m_in, pin(), m_version >= kVersionExtendedDcc); }
 
-    void readAsp() {
-        m_a = readIndex(m_in, kAspectEntries, "aspect number");
-        pin().aspects[m_a].description = m_in.require().text;
-    }
-
-    void readIns() {
-        const int s = readIndex(m_in, kStepEntries, "step number");
-        readStepItems(m_in, pin().aspects[m_a].steps[s]);
-    }
+    void readAsp() { m_a = readAspectRecord(m_in, pin()); }
+    void readIns() { readInstructionRecord(m_in, pin().aspects[m_a]); }
 
     ItemReader& m_in;
     ConfigurationStore& m_store;

@@ -39,6 +39,17 @@ void readAddressCounts(ItemReader& in, PinRecord& pin, bool withExtendedDcc) {
     pin.pellamAddressCount = count(7, "Pellam address count");
 }
 
+int readAspectRecord(ItemReader& in, PinRecord& pin) {
+    const int a = readIndex(in, kAspectEntries, "aspect number");
+    pin.aspects[a].description = in.require().text;
+    return a;
+}
+
+void readInstructionRecord(ItemReader& in, Aspect& aspect) {
+    const int s = readIndex(in, kStepEntries, "step number");
+    readStepItems(in, aspect.steps[s]);
+}
+
 int16_t readWord(ItemReader& in, const char* what) {
     return static_cast<int16_t>(numberItem(in.require(), -32768, 32767, what));
 }

@@ -51,6 +51,11 @@ void readStepItems(ItemReader& in, AspectStep& step);
 // Pellam, each limited to what the board's address-configuration bytes hold.
 void readAddressCounts(ItemReader& in, PinRecord& pin, bool withExtendedDcc);
 
+// "Asp": the aspect number and its description; returns the aspect number.
+int readAspectRecord(ItemReader& in, PinRecord& pin);
+// "Ins": the step number and its five values, into the given aspect.
+void readInstructionRecord(ItemReader& in, Aspect& aspect);
+
 // Item readers with the range of the field they fill.
 uint8_t readByte(ItemReader& in, const char* what);
 int16_t readWord(ItemReader& in, const char* what);
