@@ -6,58 +6,22 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "ProgramRig.h"
+
 #include <csignal>
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Run = tarvex::test::ProgramRun;
 
-Run tarvexctl(const QStringList& args) {
-    QProcess p;
-    p.start(TARVEXCTL_PROGRAM, args);
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = "timed out";
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
+Run tarvexctl(const QStringList& args) { return tarvex::test::runProgram(TARVEXCTL_PROGRAM, args, 60000); }
+QByteArray contents(const QString& path) { return tarvex::test::fileContents(path); }
+bool writeFile(const QString& path, const QByteArray& data) { return tarvex::test::writeFileContents(path, data); }
 
 // tarvex-sim serving a fresh board on a pty; stopped when the test ends.
-struct SimBoard {
-    explicit SimBoard(const QString& link, QStringList extra = {}) {
-        // The frame log goes to a file: an unread stderr pipe would fill up and stall the board.
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(TARVEX_SIM_PROGRAM, QStringList{"--link", link, "--factory", "--log", link + ".log"} + extra);
-        if (process.waitForStarted() && process.waitForReadyRead(5000))
-            ready = QString::fromUtf8(process.readLine()).trimmed();
-    }
-    ~SimBoard() {
-        process.terminate();
-        if (!process.waitForFinished(5000)) process.kill();
-        process.waitForFinished();
-    }
-    QProcess process;
-    QString ready;
+struct SimBoard : tarvex::test::SimBoardProcess {
+    explicit SimBoard(const QString& link, QStringList extra = {})
+        : SimBoardProcess(TARVEX_SIM_PROGRAM, link, QStringList{"--factory"} + extra) {}
 };
 
 // Pin 5, aspect 2, step 0 becomes "On" so that the board no longer matches.
@@ -100,7 +64,7 @@ private slots:
 
     void writeAllThenReadAll_givesTheSameBytes_andVerifies() {
         SimBoard board(path("board"));
-        QVERIFY2(board.ready.startsWith("READY "), qPrintable(board.ready));
+        QVERIFY2(board.ready, qPrintable(board.readyLine));
         Run w = tarvexctl({"--port", path("board"), "write-all", path("demo.dat")});
         QVERIFY2(w.status == 0, qPrintable(w.err));
         Run r = tarvexctl({"--port", path("board"), "read-all", path("back.dat")});
@@ -126,7 +90,7 @@ private slots:
 
     void silentBoard_givesTheLinkMessage_andExit1() {
         SimBoard board(path("silent"), {"--fault", "silent"});
-        QVERIFY2(board.ready.startsWith("READY "), qPrintable(board.ready));
+        QVERIFY2(board.ready, qPrintable(board.readyLine));
         QFile::remove(path("none.dat"));
         Run r = tarvexctl({"--port", path("silent"), "read-all", path("none.dat")});
         QCOMPARE(r.status, 1);
@@ -170,7 +134,7 @@ private slots:
     void interrupt_cancelsBetweenExchanges_exit130_noFile() {
         // A paced line makes Read All take long enough to interrupt it.
         SimBoard board(path("paced"), {"--pace", "--baud", "9600"});
-        QVERIFY2(board.ready.startsWith("READY "), qPrintable(board.ready));
+        QVERIFY2(board.ready, qPrintable(board.readyLine));
         QFile::remove(path("partial.dat"));
         QProcess p;
         p.start(TARVEXCTL_PROGRAM, {"--port", path("paced"), "--baud", "9600", "read-all", path("partial.dat")});

@@ -10,6 +10,7 @@
 #include "EventControlPage.h"
 #include "Link.h"
 #include "LinkMessages.h"
+#include "ProgramRig.h"
 #include "RecordingPrompts.h"
 #include "SerialBytePort.h"
 #include "SimulatedBoardPort.h"
@@ -44,60 +45,14 @@ constexpr int kHalfVerify = 120;
 // Near the end of Write All, so that the unconfirmed rest stays short.
 constexpr int kLateWrite = 340;
 
-struct Run {
-    bool finished = false;
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Run = test::ProgramRun;
 
-Run tarvexctl(const QStringList& args, int boundMs) {
-    QProcess p;
-    p.start(TARVEXCTL_PROGRAM, args);
-    Run r;
-    if (!p.waitForFinished(boundMs)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = "tarvexctl did not finish in time";
-        return r;
-    }
-    r.finished = true;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
+Run tarvexctl(const QStringList& args, int boundMs) { return test::runProgram(TARVEXCTL_PROGRAM, args, boundMs); }
+QByteArray contents(const QString& path) { return test::fileContents(path); }
+bool writeFile(const QString& path, const QByteArray& data) { return test::writeFileContents(path, data); }
 
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-// tarvex-sim serving a board on a pty; stopped when the test ends.
-struct SimBoard {
-    SimBoard(const QString& link, const QStringList& extra) {
-        // The frame log goes to a file: an unread stderr pipe would fill up and stall the board.
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(TARVEX_SIM_PROGRAM, QStringList{"--link", link, "--log", link + ".log"} + extra);
-        if (process.waitForStarted() && process.waitForReadyRead(5000))
-            ready = QString::fromUtf8(process.readLine()).trimmed().startsWith("READY ");
-    }
-    ~SimBoard() {
-        if (process.state() == QProcess::NotRunning) return;
-        process.terminate();
-        if (!process.waitForFinished(5000)) process.kill();
-        process.waitForFinished();
-    }
-    // The board's end of the line dies at once, as when the cable is pulled.
-    void kill() { ::kill(static_cast<pid_t>(process.processId()), SIGKILL); }
-
-    QProcess process;
-    bool ready = false;
+struct SimBoard : test::SimBoardProcess {
+    SimBoard(const QString& link, const QStringList& extra) : SimBoardProcess(TARVEX_SIM_PROGRAM, link, extra) {}
 };
 
 QStringList faultArgs(const QString& fault) {
