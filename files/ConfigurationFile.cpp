@@ -282,13 +282,7 @@ ConfigurationParse parseConfigurationFile(std::string_view bytes, ConfigurationS
 bool writeConfigurationFile(ConfigurationStore& store, const std::string& path, SaveForm form, Prompts& prompts) {
     bool replaced = false;
     const std::string bytes = formatConfigurationFile(store, form, &replaced);
-    std::string error;
-    if (!replaceFileBytes(path, bytes, error)) {
-        prompts.inform(fileNotSavedMessage(path, error), PromptIcon::Exclamation);
-        return false;
-    }
-    if (replaced) prompts.inform(kReplacedCharacters, PromptIcon::Information);
-    return true;
+    return saveFileBytes(path, bytes, replaced, prompts);
 }
 
 bool saveConfigurationFile(ConfigurationStore& store, Prompts& prompts, SaveForm form) {

@@ -308,13 +308,7 @@ bool writeDeviceFile(ConfigurationStore& store, const std::string& path, Prompts
     }
     bool replaced = false;
     const std::string bytes = formatDeviceFile(store, head, &replaced);
-    std::string error;
-    if (!replaceFileBytes(path, bytes, error)) {
-        prompts.inform(fileNotSavedMessage(path, error), PromptIcon::Exclamation);
-        return false;
-    }
-    if (replaced) prompts.inform(kReplacedCharacters, PromptIcon::Information);
-    return true;
+    return saveFileBytes(path, bytes, replaced, prompts);
 }
 
 bool saveDevice(ConfigurationStore& store, Prompts& prompts) {

@@ -1,5 +1,7 @@
 #include "FileAccess.h"
 
+#include "FileMessages.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -121,6 +123,16 @@ bool replaceFileBytes(const std::string& path, const std::string& bytes, std::st
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    return true;
+}
+
+bool saveFileBytes(const std::string& path, const std::string& bytes, bool replacedCharacters, Prompts& prompts) {
+    std::string error;
+    if (!replaceFileBytes(path, bytes, error)) {
+        prompts.inform(fileNotSavedMessage(path, error), PromptIcon::Exclamation);
+        return false;
+    }
+    if (replacedCharacters) prompts.inform(kReplacedCharacters, PromptIcon::Information);
     return true;
 }
 

@@ -6,6 +6,8 @@
 // target. When any step fails the temporary file is removed and the target
 // is as it was.
 
+#include "Prompts.h"
+
 #include <string>
 
 namespace tarvex {
@@ -17,5 +19,9 @@ bool readFileBytes(const std::string& path, std::string& bytes, std::string& err
 // Replaces path with bytes as described above. On failure returns false and
 // sets error to the reason.
 bool replaceFileBytes(const std::string& path, const std::string& bytes, std::string& error);
+
+// The end of every save: replaces the file and tells the user why it could
+// not be saved, or that texts had characters the format cannot hold.
+bool saveFileBytes(const std::string& path, const std::string& bytes, bool replacedCharacters, Prompts& prompts);
 
 }  // namespace tarvex
