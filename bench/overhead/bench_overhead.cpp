@@ -25,18 +25,6 @@ using namespace tarvex::bench;
 
 namespace {
 
-class CountingPrompts : public Prompts {
-public:
-    void inform(const std::string& text, PromptIcon) override {
-        std::fprintf(stderr, "  message: %s\n", text.c_str());
-        ++count;
-    }
-    PromptAnswer ask(const std::string&, PromptButtons, PromptIcon) override { return PromptAnswer::No; }
-    std::string chooseOpenPath(const std::string&, const std::string&) override { return {}; }
-    std::string chooseSavePath(const std::string&, const std::string&) override { return {}; }
-    int count = 0;
-};
-
 struct Best {
     Figures f;
     bool any = false;

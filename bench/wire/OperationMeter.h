@@ -4,15 +4,32 @@
 // time and CPU time of the calling thread and of the whole process.
 
 #include "BytePort.h"
+#include "Prompts.h"
 
 #include <time.h>
 
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 namespace tarvex::bench {
+
+// Messages of a benchmark run go to stderr and are counted: a run that showed
+// any has not measured what it claims.
+class CountingPrompts : public Prompts {
+public:
+    void inform(const std::string& text, PromptIcon) override {
+        std::fprintf(stderr, "  message: %s\n", text.c_str());
+        ++count;
+    }
+    PromptAnswer ask(const std::string&, PromptButtons, PromptIcon) override { return PromptAnswer::No; }
+    std::string chooseOpenPath(const std::string&, const std::string&) override { return {}; }
+    std::string chooseSavePath(const std::string&, const std::string&) override { return {}; }
+    int count = 0;
+};
 
 struct PortCounts {
     // Time from the last byte read to the next request written: the tool's

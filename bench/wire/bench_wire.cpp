@@ -41,18 +41,6 @@ namespace {
 constexpr double kSimTurnaroundSeconds = 0.0;
 constexpr double kBitsPerByte = 11.0;  // start, 8 data, parity, stop
 
-class CountingPrompts : public Prompts {
-public:
-    void inform(const std::string& text, PromptIcon) override {
-        std::fprintf(stderr, "  message: %s\n", text.c_str());
-        ++count;
-    }
-    PromptAnswer ask(const std::string&, PromptButtons, PromptIcon) override { return PromptAnswer::No; }
-    std::string chooseOpenPath(const std::string&, const std::string&) override { return {}; }
-    std::string chooseSavePath(const std::string&, const std::string&) override { return {}; }
-    int count = 0;
-};
-
 void printHeader() {
     std::printf("%-6s %-10s %9s %9s %9s %8s %8s %7s %8s %6s %8s %8s %7s %8s\n", "baud", "operation", "exchanges",
                 "bytes_out", "bytes_in", "bound_s", "wall_s", "ratio", "cpu_ms", "cpu_%", "cpu/exch", "wakeups",
