@@ -25,6 +25,7 @@
 
 #include <csignal>
 #include <memory>
+#include <vector>
 
 using namespace tarvex;
 
@@ -164,34 +165,23 @@ private slots:
             int status;
             QString message;
         };
-        const auto half = [](int n) { return QString::number(n); };
-        const Case read[] = {
-            {"dropped reply", "drop:" + half(kHalfRead), 1, noResponse},
-            {"corrupted check byte", "corrupt:" + half(kHalfRead), 1, noResponse},
-            {"noise between frames", "noise:" + half(kHalfRead), 0, {}},
-            {"other sequence bit", "seq:" + half(kHalfRead), 1, invalid},
-            {"stale reply", "stale:" + half(kHalfRead), 1, invalid},
-            {"falls silent half-way", "silent:" + half(kHalfRead), 1, noResponse},
-            {"line gone half-way", "disconnect:" + half(kHalfRead), 1, gone},
+        // The same seven faults for each operation, placed half-way; a write's
+        // dropped or corrupted acknowledgement late, so the unconfirmed rest is short.
+        const auto cases = [&](int half, int lost) {
+            const auto at = [](const char* kind, int n) { return QString(kind) + QString::number(n); };
+            return std::vector<Case>{
+                {"dropped reply", at("drop:", lost), 1, noResponse},
+                {"corrupted check byte", at("corrupt:", lost), 1, noResponse},
+                {"noise between frames", at("noise:", half), 0, {}},
+                {"other sequence bit", at("seq:", half), 1, invalid},
+                {"stale reply", at("stale:", half), 1, invalid},
+                {"falls silent half-way", at("silent:", half), 1, noResponse},
+                {"line gone half-way", at("disconnect:", half), 1, gone},
+            };
         };
-        const Case write[] = {
-            {"dropped reply", "drop:" + half(kLateWrite), 1, noResponse},
-            {"corrupted check byte", "corrupt:" + half(kLateWrite), 1, noResponse},
-            {"noise between frames", "noise:" + half(kHalfWrite), 0, {}},
-            {"other sequence bit", "seq:" + half(kHalfWrite), 1, invalid},
-            {"stale reply", "stale:" + half(kHalfWrite), 1, invalid},
-            {"falls silent half-way", "silent:" + half(kHalfWrite), 1, noResponse},
-            {"line gone half-way", "disconnect:" + half(kHalfWrite), 1, gone},
-        };
-        const Case verify[] = {
-            {"dropped reply", "drop:" + half(kHalfVerify), 1, noResponse},
-            {"corrupted check byte", "corrupt:" + half(kHalfVerify), 1, noResponse},
-            {"noise between frames", "noise:" + half(kHalfVerify), 0, {}},
-            {"other sequence bit", "seq:" + half(kHalfVerify), 1, invalid},
-            {"stale reply", "stale:" + half(kHalfVerify), 1, invalid},
-            {"falls silent half-way", "silent:" + half(kHalfVerify), 1, noResponse},
-            {"line gone half-way", "disconnect:" + half(kHalfVerify), 1, gone},
-        };
+        const auto read = cases(kHalfRead, kHalfRead);
+        const auto write = cases(kHalfWrite, kLateWrite);
+        const auto verify = cases(kHalfVerify, kHalfVerify);
         for (const Case& c : read)
             QTest::addRow("read-all, %s", c.name) << "read-all" << c.fault << c.status << c.message;
         for (const Case& c : write)
