@@ -59,15 +59,22 @@ bool Link::writeOrFail(std::span<const uint8_t> bytes) {
 
 // ------------------------------------------------------------ the request path
 
-bool Link::admitPayload(std::span<const int> payload) {
-    for (std::size_t i = 0; i < payload.size(); ++i) {
-        if (payload[i] < 0 || payload[i] > kMaxEncodable) {
-            m_prompts.inform(linkmsg::kValueOutOfRange + std::to_string(payload[i]) + linkmsg::kAtPosition +
-                                 std::to_string(i + 1),
+// Only 7-bit values can travel; anything else refuses the whole message and
+// says which value, counting positions from firstPosition.
+bool Link::refuseUnencodable(const char* text, std::span<const int> values, int firstPosition) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (values[i] < 0 || values[i] > kMaxEncodable) {
+            m_prompts.inform(text + std::to_string(values[i]) + linkmsg::kAtPosition +
+                                 std::to_string(firstPosition + int(i)),
                              PromptIcon::Exclamation);
-            return false;
+            return true;
         }
     }
+    return false;
+}
+
+bool Link::admitPayload(std::span<const int> payload) {
+    if (refuseUnencodable(linkmsg::kValueOutOfRange, payload, 1)) return false;
     const int maxModule = m_state.tunnelling() ? kMaxTunnelledModule : kMaxDirectModule;
     if (m_store.moduleAddress > maxModule) {
         m_prompts.inform(linkmsg::kModuleAddressOutOfRange +
@@ -248,14 +255,7 @@ bool Link::sendInterfaceFrame(std::span<const int> data) {
         m_prompts.inform(linkmsg::kFrameTooLong + std::to_string(data.size()), PromptIcon::Exclamation);
         return false;
     }
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        if (data[i] < 0 || data[i] > kMaxEncodable) {
-            m_prompts.inform(linkmsg::kFrameValueOutOfRange + std::to_string(data[i]) + linkmsg::kAtPosition +
-                                 std::to_string(i + 1),
-                             PromptIcon::Exclamation);
-            return false;
-        }
-    }
+    if (refuseUnencodable(linkmsg::kFrameValueOutOfRange, data, 1)) return false;
     if (!portOpen()) {
         m_prompts.inform(linkmsg::kSelectPort);
         return false;
@@ -320,19 +320,10 @@ std::string Link::receiveInterfaceFrame(bool& portLost) {
 
 bool Link::sendPellamMessage(int address, int command, int output, int parameter) {
     const int values[] = {command, output, parameter};
-    if (address < 0 || address > kMaxEncodable) {
-        m_prompts.inform(linkmsg::kPellamValueOutOfRange + std::to_string(address) + linkmsg::kAtPosition + "0",
-                         PromptIcon::Exclamation);
+    const int addressValue[] = {address};
+    if (refuseUnencodable(linkmsg::kPellamValueOutOfRange, addressValue, 0) ||
+        refuseUnencodable(linkmsg::kPellamValueOutOfRange, values, 1))
         return false;
-    }
-    for (int i = 0; i < 3; ++i) {
-        if (values[i] < 0 || values[i] > kMaxEncodable) {
-            m_prompts.inform(linkmsg::kPellamValueOutOfRange + std::to_string(values[i]) + linkmsg::kAtPosition +
-                                 std::to_string(i + 1),
-                             PromptIcon::Exclamation);
-            return false;
-        }
-    }
     if (!portOpen()) {
         m_prompts.inform(linkmsg::kSelectPort);
         return false;

@@ -79,6 +79,7 @@ private:
     bool writeOrFail(std::span<const uint8_t> bytes);
     void reportPortLost();
 
+    bool refuseUnencodable(const char* text, std::span<const int> values, int firstPosition);
     bool admitPayload(std::span<const int> payload);
     bool sendDirect(std::span<const int> payload);
     bool sendTunnelled(bool waitForReply, std::span<const int> payload);
