@@ -39,6 +39,11 @@ mapfile -t help_commands < <(sed -n '/^Commands:/,/^$/p' <<<"$help_text" | grep 
 [ ${#help_options[@]} -ge 5 ] || fail "too few options read from --help: ${help_options[*]}"
 [ ${#help_commands[@]} -ge 5 ] || fail "too few commands read from --help: ${help_commands[*]}"
 for o in "${help_options[@]}"; do offers "$o" --; done
+# An option shown with a value ("--port NAME") takes the next word, which is
+# then not the command.
+mapfile -t value_options < <(grep -oE '^ +--[a-z-]+ [A-Z0-9][A-Z0-9|]*' <<<"$help_text" | awk '{print $1}')
+[ ${#value_options[@]} -ge 3 ] || fail "too few options with a value read from --help: ${value_options[*]}"
+for o in "${value_options[@]}"; do offers version "$o" 7 ve; done
 for c in "${help_commands[@]}"; do offers "$c" --port sim ""; done
 
 scratch=$(mktemp -d)
