@@ -37,6 +37,9 @@ std::string withUnixLineEnds(const std::string& text) {
     return out;
 }
 
+// The output file name that means standard output.
+constexpr const char* kStandardStream = "-";
+
 bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -62,8 +65,10 @@ private:
     }
     int save(const std::string& path) {
         const SaveForm form = m_o.compact ? SaveForm::Compact : SaveForm::Full;
+        if (path == kStandardStream) return saveToStandardOutput(form);
         return writeConfigurationFile(m_store, path, form, m_prompts) ? kExitOk : kExitUsage;
     }
+    int saveToStandardOutput(SaveForm form);
     int connect();
     // After a board operation: cancelled, failed or fine.
     int outcome(bool ok) {
@@ -100,6 +105,16 @@ private:
     SerialPortSource m_serial;
     std::unique_ptr<sim::SimulatedBoardSource> m_sim;
 };
+
+// "-" as the output file: the data file goes to stdout, the messages stay on stderr.
+int Runner::saveToStandardOutput(SaveForm form) {
+    const SaveContent content = prepareConfigurationSave(m_store, form);
+    const bool written = std::fwrite(content.bytes.data(), 1, content.bytes.size(), m_out) == content.bytes.size() &&
+                         std::fflush(m_out) == 0;
+    if (!written) return fail(kExitUsage, "the data file could not be written to standard output");
+    tellAboutSave(content, m_prompts);
+    return kExitOk;
+}
 
 int Runner::connect() {
     m_link = std::make_unique<Link>(m_store, m_clock, m_prompts);

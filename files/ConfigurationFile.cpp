@@ -279,10 +279,21 @@ ConfigurationParse parseConfigurationFile(std::string_view bytes, ConfigurationS
     return result;
 }
 
+SaveContent prepareConfigurationSave(ConfigurationStore& store, SaveForm form) {
+    SaveContent content;
+    content.bytes = formatConfigurationFile(store, form, &content.replacedCharacters);
+    return content;
+}
+
+void tellAboutSave(const SaveContent& content, Prompts& prompts) {
+    if (content.replacedCharacters) prompts.inform(kReplacedCharacters, PromptIcon::Information);
+}
+
 bool writeConfigurationFile(ConfigurationStore& store, const std::string& path, SaveForm form, Prompts& prompts) {
-    bool replaced = false;
-    const std::string bytes = formatConfigurationFile(store, form, &replaced);
-    return saveFileBytes(path, bytes, replaced, prompts);
+    const SaveContent content = prepareConfigurationSave(store, form);
+    if (!saveFileBytes(path, content.bytes, false, prompts)) return false;
+    tellAboutSave(content, prompts);
+    return true;
 }
 
 bool saveConfigurationFile(ConfigurationStore& store, Prompts& prompts, SaveForm form) {

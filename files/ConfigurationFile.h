@@ -59,6 +59,15 @@ struct ConfigurationParse {
 // are not recomputed here.
 ConfigurationParse parseConfigurationFile(std::string_view bytes, ConfigurationStore& target);
 
+// A save's bytes and what the user is told about them once they are written.
+struct SaveContent {
+    std::string bytes;
+    bool replacedCharacters = false;
+};
+SaveContent prepareConfigurationSave(ConfigurationStore& store, SaveForm form);
+// The notices after content was written (replaced characters).
+void tellAboutSave(const SaveContent& content, Prompts& prompts);
+
 // Writes the file at path (no dialog). Tells the user about replaced
 // characters and about a failure. Returns true when the file was written.
 bool writeConfigurationFile(ConfigurationStore& store, const std::string& path, SaveForm form, Prompts& prompts);

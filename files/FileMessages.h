@@ -33,6 +33,12 @@ inline std::string cannotOpenFileMessage(const std::string& path, const std::str
     return "Can not open the file " + path + "\n" + reason;
 }
 
+// Reasons a save refuses its target before anything is written.
+inline std::string notARegularFileReason(const std::string& target) {
+    return target + " is not a regular file (a device, a pipe or a folder)";
+}
+inline std::string readOnlyReason(const std::string& target) { return target + " is read-only"; }
+
 inline std::string fileNotSavedMessage(const std::string& path, const std::string& reason) {
     return "The file was not saved: " + path + "\n" + reason +
            "\nA file of that name that existed before is unchanged.";
