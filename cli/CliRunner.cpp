@@ -17,6 +17,7 @@
 #include "Verification.h"
 #include "VerificationReport.h"
 #include "WholeBoard.h"
+#include "WritePrecheck.h"
 
 #include <chrono>
 #include <memory>
@@ -61,8 +62,10 @@ private:
         return status;
     }
     bool load(const std::string& path) {
-        return readConfigurationFile(m_store, path, m_prompts).loaded;
+        m_inputPath = path;
+        return readConfigurationFile(m_store, path, m_prompts, &m_inputLines).loaded;
     }
+    int refuseUnsendable(const WriteScope& scope);
     int save(const std::string& path) {
         const SaveForm form = m_o.compact ? SaveForm::Compact : SaveForm::Full;
         if (path == kStandardStream) return saveToStandardOutput(form);
@@ -92,6 +95,8 @@ private:
     int monitor();
 
     const CliOptions& m_o;
+    std::string m_inputPath;
+    SourceLines m_inputLines;  // where the loaded file put each value
     std::FILE* m_out;
     std::FILE* m_err;
     ConfigurationStore m_store;
@@ -114,6 +119,17 @@ int Runner::saveToStandardOutput(SaveForm form) {
     if (!written) return fail(kExitUsage, "the data file could not be written to standard output");
     tellAboutSave(content, m_prompts);
     return kExitOk;
+}
+
+// The write operations refuse such a value themselves; here the refusal can
+// also name the line of the input file, and the board is not even opened.
+int Runner::refuseUnsendable(const WriteScope& scope) {
+    const auto bad = firstUnsendableValue(m_store, scope);
+    if (!bad) return kExitOk;
+    std::string source;
+    if (auto line = m_inputLines.find(bad->where); line != m_inputLines.end())
+        source = "from line " + std::to_string(line->second) + " of " + m_inputPath;
+    return fail(kExitUsage, unsendableValueMessage(*bad, source));
 }
 
 int Runner::connect() {
@@ -201,6 +217,14 @@ int Runner::run() {
     if (c == "convert") return save(a[1]);
 
     if (c == "erase" && !m_o.yes) return fail(kExitUsage, "erase needs --yes");
+    const int pinIndex = (c == "read-pin" || c == "write-pin") ? std::stoi(a[0]) - m_o.base : 0;
+    if (int status = refuseUnsendable(c == "write-all"      ? WriteScope::wholeBoard()
+                                      : c == "write-pins"   ? WriteScope::everyPin()
+                                      : c == "write-events" ? WriteScope::everyPinsEvents()
+                                      : c == "write-pin"    ? WriteScope::onePin(pinIndex)
+                                                            : WriteScope{});
+        status != kExitOk)
+        return status;
 
     if (int status = connect(); status != kExitOk) return status;
     BoardSession& s = *m_session;

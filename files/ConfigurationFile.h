@@ -8,6 +8,7 @@
 
 #include "ConfigurationStore.h"
 #include "Prompts.h"
+#include "StoreLocation.h"
 
 #include <optional>
 #include <string>
@@ -52,6 +53,7 @@ struct ConfigurationParse {
     int version = 0;  // from the header, when it is valid
     int line = 0;     // where the problem was found (Malformed)
     std::string problem;
+    SourceLines lines;  // the records read so far
 };
 
 // Reads bytes into target, which is changed as far as the file got: callers
@@ -76,8 +78,10 @@ bool writeConfigurationFile(ConfigurationStore& store, const std::string& path, 
 bool saveConfigurationFile(ConfigurationStore& store, Prompts& prompts, SaveForm form);
 
 // Reads the file at path (no dialog) into the store, or tells why not and
-// leaves the store as it was.
-LoadResult readConfigurationFile(ConfigurationStore& store, const std::string& path, Prompts& prompts);
+// leaves the store as it was. lines, when given, learns where each part of
+// the store came from.
+LoadResult readConfigurationFile(ConfigurationStore& store, const std::string& path, Prompts& prompts,
+                                 SourceLines* lines = nullptr);
 
 // "Load File": asks for the path (cancelled = nothing happens), then as above.
 LoadResult loadConfigurationFile(ConfigurationStore& store, Prompts& prompts);

@@ -5,6 +5,7 @@
 #include "EventWireEncoding.h"
 #include "PinEventMessages.h"
 #include "PinWireEncoding.h"
+#include "WritePrecheck.h"
 
 namespace tarvex {
 
@@ -65,6 +66,10 @@ bool readAllEvents(BoardSession& s) {
 }
 
 bool writeAllEvents(BoardSession& s) {
+    if (!admitWrite(s, WriteScope::everyPinsEvents())) {
+        hideBusyLabel(s);
+        return false;
+    }
     for (int pin = 0; pin < kPinCount; ++pin) {
         reportPinProgress(s, pin, kEventSteps, pin);
         if (!sendEvents(s, kCmdWriteInitEventOn, pin, entryOf(s, pin).eventOn)) {
@@ -113,6 +118,10 @@ bool readPinEvents(BoardSession& s) {
 
 bool writePinEvents(BoardSession& s) {
     const int pin = s.eventPage.ecPin();
+    if (!admitWrite(s, WriteScope::eventsOf(pin))) {
+        hideBusyLabel(s);
+        return false;
+    }
     if (!sendEvents(s, kCmdWriteInitEventOn, pin, entryOf(s, pin).eventOn)) {
         hideBusyLabel(s);
         return false;

@@ -7,6 +7,7 @@
 #include "GeneralMessages.h"
 #include "NumericValue.h"
 #include "PinEventMessages.h"
+#include "WritePrecheck.h"
 
 #include <string>
 #include <vector>
@@ -142,6 +143,7 @@ bool readDccSettings(BoardSession& s) {
 
 bool writeDccSettings(BoardSession& s) {
     const GeneralSettings& g = s.store().general;
+    if (!admitWrite(s, WriteScope::generalItems(WriteScope::Dcc))) return false;
     if (!send(s, {kCmdWriteGeneral, kItemDccOptions, encodeDccOptions(g)})) return false;
     auto a = encodeDecoderAddress(integerValue(g.dccAddress));
     send(s, {kCmdWriteGeneral, kItemDccAddress, a[0], a[1]});  // the board's answer to this one is not looked at
@@ -170,6 +172,7 @@ bool readAddressSettings(BoardSession& s) {
 
 bool writeAddressSettings(BoardSession& s) {
     const GeneralSettings& g = s.store().general;
+    if (!admitWrite(s, WriteScope::generalItems(WriteScope::SerialAddressing))) return false;
     auto pellam = encodePellamAddressing(g);
     auto mask = encodeGroupMask(g.extGroupMask);
     if (!send(s, {kCmdWriteGeneral, kItemPellamAddressing, pellam[0], pellam[1]})) return false;
@@ -194,6 +197,7 @@ bool readLedConfig(BoardSession& s) {
 
 bool writeLedConfig(BoardSession& s) {
     const GeneralSettings& g = s.store().general;
+    if (!admitWrite(s, WriteScope::generalItems(WriteScope::Led))) return false;
     if (!send(s, {kCmdWriteGeneral, kItemGreenLed, encodeLedFunctions(g.greenLedFunctions)})) return false;
     return send(s, {kCmdWriteGeneral, kItemOrangeLed, encodeLedFunctions(g.orangeLedFunctions)});
 }

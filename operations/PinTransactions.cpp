@@ -3,6 +3,7 @@
 #include "AddressAllocation.h"
 #include "BoardExchange.h"
 #include "PinEventMessages.h"
+#include "WritePrecheck.h"
 
 #include <string>
 #include <vector>
@@ -155,6 +156,7 @@ bool readDevicePins(BoardSession& s, int pin) {
 
 bool writePinAspects(BoardSession& s, int pin) {
     if (!validPin(pin)) return false;
+    if (!admitWrite(s, WriteScope::pinAspectsOf(pin))) return false;
     PinRecord& r = record(s, pin);
     if (!sendWrite(s, {kCmdWriteAspectConfig, pin, r.aspectConfig})) return false;
     pauseAfterWrite(s);
@@ -173,6 +175,7 @@ bool writePinAspects(BoardSession& s, int pin) {
 
 bool writeAspect(BoardSession& s, int pin, int aspect) {
     if (!validPin(pin) || aspect < 0 || aspect >= kAspectEntries) return false;
+    if (!admitWrite(s, WriteScope::oneAspect(pin, aspect))) return false;
     const PinRecord& r = record(s, pin);
     const AspectShape shape = aspectShapeOf(r.aspectConfig);
     for (int st = 0; st < shape.steps; ++st) {
@@ -195,12 +198,14 @@ bool writePinConfig(BoardSession& s, PinConfigSet set, int pin) {
 }
 
 bool writeOnePin(BoardSession& s, int pin) {
+    if (!admitWrite(s, WriteScope::onePin(pin))) return false;
     if (!writePinAspects(s, pin)) return false;
     writePinConfig(s, PinConfigSet::Permanent, pin);
     return !stopForCancel(s);
 }
 
 bool writeEveryPin(BoardSession& s) {
+    if (!admitWrite(s, WriteScope::everyPin())) return false;
     for (int p = 0; p < kPinCount; ++p) {
         reportPinProgress(s, p, kPinCount, p);
         if (!writeOnePin(s, p)) return false;
@@ -217,6 +222,9 @@ bool writeDevicePins(BoardSession& s, int pin) {
     for (int p = 0; p < kPinCount; ++p) {
         if (p + pins[static_cast<std::size_t>(p)].devicePointer == head) members.push_back(p);
     }
+    WriteScope scope;
+    for (int p : members) scope = unite(scope, WriteScope::onePin(p));
+    if (!admitWrite(s, scope)) return false;
     const int total = static_cast<int>(members.size());
     for (int i = 0; i < total; ++i) {
         reportPinProgress(s, i, total, members[static_cast<std::size_t>(i)]);

@@ -6,6 +6,7 @@
 #include "GeneralTransactions.h"
 #include "PinTransactions.h"
 #include "ProgressCounter.h"
+#include "WritePrecheck.h"
 
 #include <initializer_list>
 
@@ -43,6 +44,10 @@ bool readAll(BoardSession& s, const GeneralNotifications& notify) {
 }
 
 bool writeAll(BoardSession& s, const GeneralNotifications& notify) {
+    if (!admitWrite(s, WriteScope::wholeBoard())) {
+        hideBusyLabel(s);
+        return false;
+    }
     bool ok = runChain(s, {writeIdString, writeDccSettings, writeLedConfig, writeHardwareConfig, writeSerialSettings},
                        {writeEveryPin, writeAllEvents, writeEnableMap, writeAddressSettings});
     ok = ok && !cancelPending(s);

@@ -121,6 +121,72 @@ private slots:
         QVERIFY(!QFile::exists(path("-")));
     }
 
+    void unsendableValue_refusesTheWrite_boardUnchanged_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("record");       // the record of demo.dat to spoil
+        QTest::addColumn<QByteArray>("replacement");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("DCC address, write-all") << "write-all" << QByteArray("\"DCC\",300,")
+                                                << QByteArray("\"DCC\",70000,") << "DCC address = 70000";
+        // Sent last by Write All: without the check everything else would be on the board.
+        QTest::newRow("Pellam address, write-all") << "write-all" << QByteArray("\"XAD\",0,0,")
+                                                   << QByteArray("\"XAD\",200,1,") << "Pellam address = 200";
+        QTest::newRow("last step of pin 5, write-pin 5")
+            << "write-pin 5" << QByteArray("\"Pin\",4,") << QByteArray() << "pin 5, aspect 3, step 8, parameter 1 = 200";
+    }
+    void unsendableValue_refusesTheWrite_boardUnchanged() {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, record);
+        QFETCH(QByteArray, replacement);
+        QFETCH(QString, named);
+        QByteArray file = m_demo;
+        int line = 0;
+        if (replacement.isEmpty()) {
+            // The last "Ins" of pin 5 (index 4) gets parameter 1 = 200.
+            const int next = file.indexOf("\"Pin\",5,");
+            const int ins = file.lastIndexOf("\"Ins\",8,", next);
+            QVERIFY(ins > file.indexOf(record));
+            const QList<QByteArray> items = file.mid(ins, file.indexOf("\r\n", ins) - ins).split(',');
+            QCOMPARE(items.size(), 7);
+            QByteArray spoilt = items[0] + "," + items[1] + "," + items[2] + "," + items[3] + ",200," + items[5] + "," + items[6];
+            file.replace(ins, file.indexOf("\r\n", ins) - ins, spoilt);
+            line = file.left(ins).count("\r\n") + 1;
+        } else {
+            const int at = file.indexOf(record);
+            QVERIFY(at >= 0);
+            file.replace(at, record.size(), replacement);
+            line = file.left(at).count("\r\n") + 1;
+        }
+        QVERIFY(writeFile(path("spoilt.dat"), file));
+
+        tarvex::test::SimBoardProcess board(TARVEX_SIM_PROGRAM, path("board"), {});
+        QVERIFY2(board.ready, qPrintable(board.readyLine));
+        Run before = tarvexctl({"--port", path("board"), "--quiet", "read-all", path("before.dat")});
+        QVERIFY2(before.status == 0, qPrintable(before.err));
+        const qint64 logged = QFileInfo(path("board.log")).size();
+
+        Run w = tarvexctl(QStringList{"--port", path("board")} + command.split(' ') + QStringList{path("spoilt.dat")});
+        QCOMPARE(w.status, 2);
+        QVERIFY2(w.err.contains("Nothing was sent to the board: " + named + " cannot be sent"), qPrintable(w.err));
+        QVERIFY2(w.err.contains(QString("from line %1 of %2").arg(line).arg(path("spoilt.dat"))), qPrintable(w.err));
+        QCOMPARE(QFileInfo(path("board.log")).size(), logged);  // not one frame reached the line
+
+        Run after = tarvexctl({"--port", path("board"), "--quiet", "read-all", path("after.dat")});
+        QVERIFY2(after.status == 0, qPrintable(after.err));
+        QCOMPARE(contents(path("after.dat")), contents(path("before.dat")));
+    }
+
+    void numberBeyondItsField_refusesTheFile_namingTheLine() {
+        QByteArray file = m_demo;
+        file.replace("\"DCC\",300,", "\"DCC\",99999999999999991611392,");
+        QVERIFY(writeFile(path("huge.dat"), file));
+        QFile::remove(path("huge-out.dat"));
+        Run c = tarvexctl({"convert", path("huge.dat"), path("huge-out.dat")});
+        QCOMPARE(c.status, 2);
+        QVERIFY2(c.err.contains("Line 3: the DCC address 99999999999999991611392 is outside"), qPrintable(c.err));
+        QVERIFY(!QFile::exists(path("huge-out.dat")));
+    }
+
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QTemporaryDir m_dir;
