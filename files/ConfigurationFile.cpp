@@ -324,14 +324,35 @@ ConfigurationParse parseConfigurationFile(std::string_view bytes, ConfigurationS
     return result;
 }
 
+std::vector<int> pinsLeftOutOfCompactForm(const ConfigurationStore& store) {
+    ConfigurationStore start;
+    initialiseStore(start);
+    auto fullRecords = [](PinRecord pin, int p) {
+        RecordWriter w;
+        writePin(w, pin, p, SaveForm::Full);
+        return w.bytes();
+    };
+    std::vector<int> pins;
+    for (int p = 0; p < kPinCount; ++p) {
+        const PinRecord& pin = store.pins[static_cast<std::size_t>(p)];
+        if (!pin.description.empty()) continue;
+        if (fullRecords(pin, p) != fullRecords(start.pins[static_cast<std::size_t>(p)], p)) pins.push_back(p);
+    }
+    return pins;
+}
+
 SaveContent prepareConfigurationSave(ConfigurationStore& store, SaveForm form) {
     SaveContent content;
     content.bytes = formatConfigurationFile(store, form, &content.replacedCharacters);
+    if (form == SaveForm::Compact)
+        for (int p : pinsLeftOutOfCompactForm(store)) content.leftOutPins.push_back(p + store.numberingBase);
     return content;
 }
 
 void tellAboutSave(const SaveContent& content, Prompts& prompts) {
     if (content.replacedCharacters) prompts.inform(kReplacedCharacters, PromptIcon::Information);
+    if (!content.leftOutPins.empty())
+        prompts.inform(compactFormLeftOutMessage(content.leftOutPins), PromptIcon::Information);
 }
 
 bool writeConfigurationFile(ConfigurationStore& store, const std::string& path, SaveForm form, Prompts& prompts) {

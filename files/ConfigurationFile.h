@@ -65,9 +65,13 @@ ConfigurationParse parseConfigurationFile(std::string_view bytes, ConfigurationS
 struct SaveContent {
     std::string bytes;
     bool replacedCharacters = false;
+    std::vector<int> leftOutPins;  // compact form: pins with settings but no description, as shown
 };
 SaveContent prepareConfigurationSave(ConfigurationStore& store, SaveForm form);
-// The notices after content was written (replaced characters).
+// The pins (0..31) that the compact form leaves out although the full form
+// would write more for them than for a pin of start values.
+std::vector<int> pinsLeftOutOfCompactForm(const ConfigurationStore& store);
+// The notices after content was written: replaced characters, left-out pins.
 void tellAboutSave(const SaveContent& content, Prompts& prompts);
 
 // Writes the file at path (no dialog). Tells the user about replaced

@@ -187,6 +187,20 @@ private slots:
         QVERIFY(!QFile::exists(path("huge-out.dat")));
     }
 
+    void compactSave_saysOnceWhichPinsItLeavesOut() {
+        // A board read has no descriptions: the compact form keeps no pin.
+        Run r = tarvexctl({"--port", "sim", "--quiet", "--compact", "read-all", path("compact.dat")});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY(!contents(path("compact.dat")).contains("\"Pin\""));
+        const QString notice = "the compact form keeps only pins with a description, so this file leaves out "
+                               "pins 1-32, which hold settings other than the start values. The full form keeps them.";
+        QCOMPARE(r.err.count(notice, Qt::CaseInsensitive), 1);
+        // What the compact file holds loses nothing more when saved compact again.
+        Run again = tarvexctl({"--compact", "convert", path("compact.dat"), path("compact2.dat")});
+        QVERIFY2(again.status == 0, qPrintable(again.err));
+        QCOMPARE(again.err, QString());
+    }
+
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QTemporaryDir m_dir;
