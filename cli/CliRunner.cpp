@@ -5,6 +5,8 @@
 #include "ConfigurationFile.h"
 #include "EventControlPage.h"
 #include "EventControlTransactions.h"
+#include "FileAccess.h"
+#include "FileMessages.h"
 #include "FeedbackMonitor.h"
 #include "GeneralTransactions.h"
 #include "Link.h"
@@ -21,6 +23,7 @@
 
 #include <chrono>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarvex::cli {
@@ -66,6 +69,7 @@ private:
         return readConfigurationFile(m_store, path, m_prompts, &m_inputLines).loaded;
     }
     int refuseUnsendable(const WriteScope& scope);
+    int startFromOutputFile(const std::string& path);
     int save(const std::string& path) {
         const SaveForm form = m_o.compact ? SaveForm::Compact : SaveForm::Full;
         if (path == kStandardStream) return saveToStandardOutput(form);
@@ -118,6 +122,23 @@ int Runner::saveToStandardOutput(SaveForm form) {
                          std::fflush(m_out) == 0;
     if (!written) return fail(kExitUsage, "the data file could not be written to standard output");
     tellAboutSave(content, m_prompts);
+    return kExitOk;
+}
+
+// A partial read updates the file it saves to, so that what it did not read
+// is not replaced by start values that look like a real configuration.
+int Runner::startFromOutputFile(const std::string& path) {
+    std::string target;
+    std::string error;
+    struct stat st {};
+    if (path != kStandardStream && resolveSaveTarget(path, target, error) && ::stat(target.c_str(), &st) == 0) {
+        // Reading a pipe or a device would wait for ever; the save refuses it anyway.
+        if (!S_ISREG(st.st_mode)) return fail(kExitUsage, fileNotSavedMessage(path, notARegularFileReason(target)));
+        return load(path) ? kExitOk : kExitUsage;
+    }
+    const std::string what = path == kStandardStream ? "standard output" : path + " does not exist yet, so it";
+    std::fprintf(m_err, "tarvexctl: %s gets the start values for everything %s does not read\n", what.c_str(),
+                 m_o.command.c_str());
     return kExitOk;
 }
 
@@ -217,6 +238,8 @@ int Runner::run() {
     if (c == "convert") return save(a[1]);
 
     if (c == "erase" && !m_o.yes) return fail(kExitUsage, "erase needs --yes");
+    if (c == "read-pin" || c == "read-pins" || c == "read-events")
+        if (int status = startFromOutputFile(c == "read-pin" ? a[1] : a[0]); status != kExitOk) return status;
     const int pinIndex = (c == "read-pin" || c == "write-pin") ? std::stoi(a[0]) - m_o.base : 0;
     if (int status = refuseUnsendable(c == "write-all"      ? WriteScope::wholeBoard()
                                       : c == "write-pins"   ? WriteScope::everyPin()

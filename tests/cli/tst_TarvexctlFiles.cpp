@@ -22,6 +22,32 @@ Run tarvexctl(const QStringList& args) { return tarvex::test::runProgram(TARVEXC
 QByteArray contents(const QString& path) { return tarvex::test::fileContents(path); }
 bool writeFile(const QString& path, const QByteArray& data) { return tarvex::test::writeFileContents(path, data); }
 
+// A data file cut into what the partial reads fill: the general records, the
+// event records, and the records of each pin.
+struct FileParts {
+    QByteArray general;
+    QByteArray events;
+    QList<QByteArray> pins;
+    QByteArray end;
+};
+
+FileParts partsOf(const QByteArray& file) {
+    FileParts parts;
+    QByteArray* into = &parts.general;
+    for (const QByteArray& line : file.split('\n')) {
+        if (line.isEmpty()) continue;
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith("\"Eon\"") || trimmed.startsWith("\"Eof\"")) into = &parts.events;
+        if (trimmed.startsWith("\"Pin\"")) {
+            parts.pins.append(QByteArray());
+            into = &parts.pins.last();
+        }
+        if (trimmed.startsWith("\"End\"")) into = &parts.end;
+        *into += line + '\n';
+    }
+    return parts;
+}
+
 mode_t modeOf(const QString& path) {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
@@ -199,6 +225,72 @@ private slots:
         Run again = tarvexctl({"--compact", "convert", path("compact.dat"), path("compact2.dat")});
         QVERIFY2(again.status == 0, qPrintable(again.err));
         QCOMPARE(again.err, QString());
+    }
+
+    void partialRead_updatesTheFileItSavesTo_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("read-pin 5") << "read-pin 5";
+        QTest::newRow("read-pins") << "read-pins";
+        QTest::newRow("read-events") << "read-events";
+    }
+    void partialRead_updatesTheFileItSavesTo() {
+        QFETCH(QString, command);
+        // A file of start values with a general setting and a pin of its own.
+        QVERIFY(writeFile(path("empty.dat"), "\"TarvexConfiguration 3100\"\r\n\"End\"\r\n"));
+        QCOMPARE(tarvexctl({"convert", path("empty.dat"), path("mine.dat")}).status, 0);
+        QByteArray mine = contents(path("mine.dat"));
+        mine.replace("\"ID$\",\"\"", "\"ID$\",\"Kept\"");
+        mine.replace("\"Pin\",9,0,0,\"\"", "\"Pin\",9,0,0,\"my own\"");
+        QVERIFY(writeFile(path("mine.dat"), mine));
+
+        Run r = tarvexctl(QStringList{"--port", "sim", "--quiet"} + command.split(' ') + QStringList{path("mine.dat")});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(r.err, QString());
+
+        // What was read comes from the board (the demo board of demo.dat); all else stays.
+        const FileParts before = partsOf(mine);
+        const FileParts board = partsOf(m_demo);
+        FileParts expected = before;
+        if (command == "read-events") expected.events = board.events;
+        if (command == "read-pins") {
+            expected.pins = board.pins;
+            // Descriptions live in the tool only: a read keeps them.
+            expected.pins[9].replace("\"Pin\",9,0,0,\"\"", "\"Pin\",9,0,0,\"my own\"");
+        }
+        if (command == "read-pin 5") expected.pins[4] = board.pins[4];
+        const FileParts got = partsOf(contents(path("mine.dat")));
+        QCOMPARE(got.general, expected.general);
+        QCOMPARE(got.events, expected.events);
+        QCOMPARE(got.pins, expected.pins);
+        QVERIFY(got.general.contains("\"Kept\""));
+    }
+
+    void partialRead_withoutTheFile_saysItStartsFromStartValues() {
+        QFile::remove(path("new.dat"));
+        Run r = tarvexctl({"--port", "sim", "--quiet", "read-pin", "5", path("new.dat")});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(r.err, QString("tarvexctl: %1 does not exist yet, so it gets the start values for everything "
+                                "read-pin does not read\n")
+                            .arg(path("new.dat")));
+        QCOMPARE(partsOf(contents(path("new.dat"))).pins[4], partsOf(m_demo).pins[4]);
+    }
+
+    void partialRead_ofABrokenFile_touchesNeitherBoardNorFile() {
+        const QByteArray broken = "\"TarvexConfiguration 3100\"\r\n\"Pin\",99,0,0,\"\"\r\n";
+        QVERIFY(writeFile(path("broken.dat"), broken));
+        Run r = tarvexctl({"--port", path("no-such-port"), "read-events", path("broken.dat")});
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains("Line 2"), qPrintable(r.err));
+        QCOMPARE(contents(path("broken.dat")), broken);
+    }
+
+    void partialRead_intoAPipe_isRefusedBeforeReading() {
+        const QString pipe = path("pipe.dat");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+        Run r = tarvexctl({"--port", path("no-such-port"), "read-pins", pipe});
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains(pipe + " is not a regular file"), qPrintable(r.err));
+        QVERIFY(S_ISFIFO(modeOf(pipe)));
     }
 
 private:
