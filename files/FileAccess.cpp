@@ -134,10 +134,12 @@ bool replaceFileBytes(const std::string& path, const std::string& bytes, std::st
     std::string resolved;
     if (!resolveSaveTarget(path, resolved, error)) return false;
     const std::filesystem::path target(resolved);
+    // What the path leads to, asked of the system: the links of /proc
+    // (/dev/stdout) lead to pipes and terminals that no link text names.
     struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode)) {
-        error = notARegularFileReason(resolved);
+        error = notARegularFileReason(::access(resolved.c_str(), F_OK) == 0 ? resolved : path);
         return false;
     }
     if (exists && readOnly(target, existing)) {

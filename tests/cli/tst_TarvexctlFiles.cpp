@@ -86,6 +86,8 @@ private slots:
         QTest::newRow("folder") << "dir";
         QTest::newRow("device node") << "device";
         QTest::newRow("link to a pipe") << "link";
+        // As /dev/stdout does: the program's stdout is a pipe here, reached through /proc.
+        QTest::newRow("link to /proc/self/fd/1") << "stdout";
     }
     void save_refusesWhatIsNotARegularFile() {
         QFETCH(QString, kind);
@@ -95,6 +97,7 @@ private slots:
         if (kind == "fifo" || kind == "link") QCOMPARE(::mkfifo(name.constData(), 0644), 0);
         if (kind == "link") QVERIFY(QFile::link(dir.filePath("pipe"), target));
         if (kind == "dir") QVERIFY(QDir().mkdir(target));
+        if (kind == "stdout") QVERIFY(QFile::link("/proc/self/fd/1", target));
         if (kind == "device" && ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
             QSKIP("device nodes need root");
         const mode_t before = modeOf(target);
