@@ -5,7 +5,6 @@
 #include "ConfigurationFile.h"
 #include "EventControlPage.h"
 #include "EventControlTransactions.h"
-#include "FileAccess.h"
 #include "FileMessages.h"
 #include "FeedbackMonitor.h"
 #include "GeneralTransactions.h"
@@ -128,12 +127,10 @@ int Runner::saveToStandardOutput(SaveForm form) {
 // A partial read updates the file it saves to, so that what it did not read
 // is not replaced by start values that look like a real configuration.
 int Runner::startFromOutputFile(const std::string& path) {
-    std::string target;
-    std::string error;
     struct stat st {};
-    if (path != kStandardStream && resolveSaveTarget(path, target, error) && ::stat(target.c_str(), &st) == 0) {
+    if (path != kStandardStream && ::stat(path.c_str(), &st) == 0) {
         // Reading a pipe or a device would wait for ever; the save refuses it anyway.
-        if (!S_ISREG(st.st_mode)) return fail(kExitUsage, fileNotSavedMessage(path, notARegularFileReason(target)));
+        if (!S_ISREG(st.st_mode)) return fail(kExitUsage, fileNotSavedMessage(path, notARegularFileReason(path)));
         return load(path) ? kExitOk : kExitUsage;
     }
     const std::string what = path == kStandardStream ? "standard output" : path + " does not exist yet, so it";
