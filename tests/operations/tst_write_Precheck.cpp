@@ -2,7 +2,7 @@
 // value that cannot travel, however late it would be sent, leaves the board
 // exactly as it was.
 
-#include "EventControlPage.h"
+#include "EventControlModel.h"
 #include "EventControlTransactions.h"
 #include "GeneralTransactions.h"
 #include "PinTransactions.h"
@@ -26,7 +26,7 @@ struct Rig {
     ConfigurationStore store;
     RecordingPrompts prompts;
     Link link{store, clock, prompts};
-    EventControlPage page{store};
+    EventControlModel page{store};
     BusyLabel label;
     BoardSession session{link, page, &label, nullptr, {}};
 
@@ -49,7 +49,7 @@ struct Rig {
     std::size_t framesFromTool() { return port.line().log().records().size(); }
 };
 
-using Operation = std::function<bool(BoardSession&)>;
+using Operation = std::function<Outcome(BoardSession&)>;
 using Spoil = std::function<void(ConfigurationStore&)>;
 
 }  // namespace
@@ -122,7 +122,7 @@ private slots:
         const sim::BoardMemory before = rig.port.line().board().memory();
         const ConfigurationStore storeBefore = rig.store;
 
-        QVERIFY(!operation(rig.session));
+        QCOMPARE(operation(rig.session), Outcome::Failed);
         QVERIFY(rig.port.line().board().memory() == before);
         QCOMPARE(rig.framesFromTool(), std::size_t(0));
         QVERIFY(rig.store == storeBefore);
@@ -138,7 +138,7 @@ private slots:
         rig.store.pins[5].aspects[4].steps[0].par1 = 200;
         rig.store.pins[6].pinConfig[3] = 200;
         rig.store.general.dccAddress = "70000";
-        QVERIFY(writeOnePin(rig.session, 5));
+        QCOMPARE(writeOnePin(rig.session, 5), Outcome::Done);
         QVERIFY(rig.prompts.texts().empty());
         QVERIFY(rig.framesFromTool() > 0);
     }
