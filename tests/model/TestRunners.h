@@ -7,3 +7,6 @@ int runStepEncodingTests(int argc, char** argv);
 int runPinConfigurationTests(int argc, char** argv);
 int runAddressAllocationTests(int argc, char** argv);
 int runNumericValueTests(int argc, char** argv);
+int runAspectEditorTests(int argc, char** argv);
+int runStepRowRulesTests(int argc, char** argv);
+int runCalculatorToolsTests(int argc, char** argv);

@@ -8,5 +8,8 @@ int main(int argc, char** argv) {
     failures += runPinConfigurationTests(argc, argv);
     failures += runAddressAllocationTests(argc, argv);
     failures += runNumericValueTests(argc, argv);
+    failures += runAspectEditorTests(argc, argv);
+    failures += runStepRowRulesTests(argc, argv);
+    failures += runCalculatorToolsTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }
