@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AddressAllocation.h"
+#include "BoardWorker.h"
 #include "ConfigurationFile.h"
 #include "NumberField.h"
 #include "NumberingBase.h"
@@ -65,7 +66,12 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     setObjectName("frmMain");
     setWindowTitle(QString::fromLatin1(msg::kWindowCaption));
     m_prompts = m_options.prompts ? m_options.prompts : &m_dialogs;
-    m_board = std::make_unique<BoardContext>(m_clock, *m_prompts, m_progress);
+    m_boardPrompts = std::make_unique<GuiThreadPrompts>(*m_prompts, this);
+    m_board = std::make_unique<BoardContext>(m_clock, *m_boardPrompts, m_progress);
+    m_worker = std::make_unique<BoardWorker>();
+    connect(m_worker.get(), &BoardWorker::busyChanged, this, [this](bool busy) {
+        if (!busy && m_closeWhenIdle) close();
+    });
 
     auto* central = new QWidget(this);
     central->setObjectName("centralWidget");
@@ -107,6 +113,11 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
 
 MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
+    // A job still running ends as cancelled; a question it asks meanwhile
+    // gets the refusing answer instead of a dialog.
+    m_progress.requestCancel();
+    m_boardPrompts->shutDown();
+    m_worker.reset();
 }
 
 // ------------------------------------------------------------------ layout
@@ -577,7 +588,7 @@ void MainWindow::openStartPort(const MainWindowOptions& options) {
 
 // ------------------------------------------------------------------ board jobs
 
-bool MainWindow::boardBusy() const { return m_jobsPending > 0; }
+bool MainWindow::boardBusy() const { return m_worker->busy(); }
 
 void MainWindow::requestOperation(OperationName op) {
     if (boardBusy()) return;
@@ -607,9 +618,7 @@ void MainWindow::timer1Tick() {
 
 void MainWindow::post(std::function<void()> job, std::function<void()> finished) {
     jobStarted();
-    // Until the board thread exists the job runs here, at once.
-    job();
-    QTimer::singleShot(0, this, [this, finished = std::move(finished)] {
+    m_worker->post(std::move(job), [this, finished = std::move(finished)] {
         jobEnded();
         // The job's own refreshes first, then what the caller draws.
         RefreshList list = std::move(m_board->session.refreshes);
@@ -618,7 +627,6 @@ void MainWindow::post(std::function<void()> job, std::function<void()> finished)
         applyRefreshes(list);
         if (finished) finished();
         emit boardJobFinished();
-        if (m_closeWhenIdle && !boardBusy()) close();
     });
 }
 

@@ -33,6 +33,8 @@ class QTabWidget;
 class QTimer;
 
 namespace tarvex {
+class BoardWorker;
+class GuiThreadPrompts;
 class SerialPortSource;
 namespace sim {
 class SimulatedBoardSource;
@@ -141,10 +143,13 @@ private:
     SteadyClock m_clock;
     DialogPrompts m_dialogs;
     Prompts* m_prompts = nullptr;  // GUI thread
+    std::unique_ptr<GuiThreadPrompts> m_boardPrompts;  // what the board's jobs ask through
     BoardProgress m_progress;
     std::unique_ptr<BoardContext> m_board;
     std::unique_ptr<SerialPortSource> m_serialPorts;
     std::unique_ptr<sim::SimulatedBoardSource> m_simulatedBoard;
+    // Declared after the board: it ends (with its thread) before the board goes.
+    std::unique_ptr<BoardWorker> m_worker;
     DeviceList m_deviceList;
     int m_jobsPending = 0;
     bool m_closeWhenIdle = false;
