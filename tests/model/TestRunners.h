@@ -10,3 +10,4 @@ int runNumericValueTests(int argc, char** argv);
 int runAspectEditorTests(int argc, char** argv);
 int runStepRowRulesTests(int argc, char** argv);
 int runCalculatorToolsTests(int argc, char** argv);
+int runGeneralPageRulesTests(int argc, char** argv);

@@ -11,5 +11,6 @@ int main(int argc, char** argv) {
     failures += runAspectEditorTests(argc, argv);
     failures += runStepRowRulesTests(argc, argv);
     failures += runCalculatorToolsTests(argc, argv);
+    failures += runGeneralPageRulesTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }
