@@ -19,6 +19,7 @@ BoardContext::BoardContext(Clock& clock, Prompts& prompts, Progress& progress)
       live(link),
       monitor(link),
       m_progress(progress) {
+    setup.recordRefreshesInto(&session.refreshes);
     registerGeneralOperations(scheduler, session, report);
     registerPinEventOperations(scheduler, session);
 }
