@@ -6,15 +6,18 @@
 // page holds one of these.
 
 #include "PinConfiguration.h"
+#include "PinWireEncoding.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <string>
 
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -23,6 +26,8 @@ class QTabWidget;
 
 namespace tarvex {
 struct PinRecord;
+class LiveControl;
+using wire::PinConfigSet;
 }
 
 namespace tarvex::ui {
@@ -52,16 +57,28 @@ public:
     void applyDetailView(bool showDetails);
 
 private:
+    // What a live job takes along from the widgets.
+    struct LiveInputs {
+        std::string textPwmLevel;
+        int sliderPwm = 0;
+        bool pwmSlow = false;
+        bool pwmFocus = false;
+        std::string textPosition;
+        int sliderServo = 0;
+        bool servoDynamic = false;
+        bool servoFocus = false;
+    };
+
     void buildClearPage();
     void buildServoPage();
     void buildPwmPage();
     void buildInputPage();
     QWidget* buildButtons();
+    NumberField* addBox(QGridLayout* grid, int row, int column, const char* control);
 
     PinRecord& currentRecord();
     void choosePage(int index);
-    void commitBox(const PinParameterBox& box);
-    void stepBox(const PinParameterBox& box, int value);
+    void boxCommitted(const PinParameterBox& box, int value);
     void boxTextEdited(const PinParameterBox& box, const QString& text);
     void servoFlagsClicked();
     void pwmModesClicked();
@@ -69,11 +86,13 @@ private:
     void inputLowActiveClicked(bool checked);
     void initialLevelFromSlider();
     void initialPositionFromSlider();
-    void readConfig(int set);
-    void writeConfig(int set);
+    void readConfig(PinConfigSet set);
+    void writeConfig(PinConfigSet set);
 
     // Live controls: each is one board job; the slider values and texts go
-    // with the job, and the job's resulting state comes back to the widgets.
+    // with the job, and (for the "<" buttons) the job's resulting state comes
+    // back to the widgets.
+    void runLive(std::function<void(LiveControl&)> action, bool showResult);
     void pwmLevelClicked();
     void pwmJumpClicked();
     void pwmSliderChanged(int value);
