@@ -10,7 +10,9 @@
 #include "StandardDeviceFile.h"
 #include "StoreText.h"
 #include "WindowMessages.h"
+#include "pages/DeviceConfigPage.h"
 #include "pages/GeneralPage.h"
+#include "pages/PinConfigPages.h"
 #include "windows/TrafficLogWindow.h"
 #include "windows/VerificationWindow.h"
 
@@ -285,7 +287,8 @@ void MainWindow::createPages() {
 
     // EventControlPage: tabContainer(EventControlTab)
 
-    // DeviceConfigPage: tabContainer(DeviceConfigTab)
+    m_deviceConfigPage = new DeviceConfigPage(*this, tabContainer(DeviceConfigTab), &m_deviceList);
+    tabContainer(DeviceConfigTab)->layout()->addWidget(m_deviceConfigPage);
 
     // TestPage: tabContainer(TestTab)
 }
@@ -309,15 +312,16 @@ void MainWindow::applyRefresh(Refresh r) {
         refreshAddressDisplays();
         break;
     case Refresh::AspectGrid:
-        // DeviceConfigPage: the current pin on the aspect page.
+        if (m_deviceConfigPage) m_deviceConfigPage->showPin();
         break;
     case Refresh::AspectDetails:
-        // DeviceConfigPage: the detail view as "Show Details" says (also the
-        // detail-dependent expert buttons).
+        // The detail view as "Show Details" says (also the detail-dependent
+        // expert buttons).
+        if (m_deviceConfigPage) m_deviceConfigPage->applyDetails();
         applyExpertVisibility();
         break;
     case Refresh::PinConfigPage:
-        // DeviceConfigPage: its PinConfigPages.
+        if (m_deviceConfigPage) m_deviceConfigPage->pinConfigPages()->showConfigurationPage();
         break;
     case Refresh::EventControlPage:
         // EventControlPage: the eight action boxes and the pin field.
@@ -326,14 +330,14 @@ void MainWindow::applyRefresh(Refresh r) {
         // EventControlPage: the eight CheckInitEE boxes.
         break;
     case Refresh::DeviceList:
-        // DeviceConfigPage: cboDevice and lblDDVersion.
+        if (m_deviceConfigPage) m_deviceConfigPage->refreshDeviceList();
         break;
     }
 }
 
 void MainWindow::refreshAddressDisplays() {
     if (m_generalPage) m_generalPage->refreshAddressRanges();
-    // DeviceConfigPage: the pin's address labels.
+    if (m_deviceConfigPage) m_deviceConfigPage->refreshAddressDisplays();
 }
 
 void MainWindow::refreshTopStrip() {

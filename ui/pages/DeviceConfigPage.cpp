@@ -3,9 +3,13 @@
 #include "AspectEditor.h"
 #include "BoardContext.h"
 #include "DeviceGroup.h"
+#include "EditAspectDialog.h"
+#include "EditPinDialog.h"
+#include "EditStepDialog.h"
 #include "MouseDownFilter.h"
 #include "NumberField.h"
 #include "PageHost.h"
+#include "PinConfigPages.h"
 #include "PinTransactions.h"
 #include "StepGrid.h"
 #include "StepEncoding.h"
@@ -74,13 +78,17 @@ void setQuietly(W* w, const QString& text) {
 
 }  // namespace
 
-DeviceConfigPage::DeviceConfigPage(PageHost& host, QWidget* parent) : QWidget(parent), m_host(host) {
+DeviceConfigPage::DeviceConfigPage(PageHost& host, QWidget* parent, DeviceList* list)
+    : QWidget(parent), m_host(host), m_deviceList(list ? list : &m_ownDeviceList) {
     setObjectName(QStringLiteral("DeviceConfigPage"));
     m_grid = new StepGrid(host, this);
     m_pinConfigContainer = new QWidget(this);
     m_pinConfigContainer->setObjectName(QStringLiteral("PinConfigContainer"));
     auto* pinConfigLayout = new QVBoxLayout(m_pinConfigContainer);
     pinConfigLayout->setContentsMargins(0, 0, 0, 0);
+    m_pinConfig = new PinConfigPages(host, m_pinConfigContainer);
+    pinConfigLayout->addWidget(m_pinConfig);
+    pinConfigLayout->addStretch(1);
 
     auto* left = new QVBoxLayout;
     left->addWidget(buildPinGroup());
@@ -168,6 +176,13 @@ QWidget* DeviceConfigPage::buildPinGroup() {
     grid->addWidget(m_showDetails, 5, 0, 1, 4);
     grid->setColumnStretch(3, 1);
 
+    connect(MouseDownFilter::install(pinLabel), &MouseDownFilter::pressed, this, [this](const MouseDown& d) {
+        if (d.button == Qt::LeftButton) openPinTools();
+    });
+    connect(MouseDownFilter::install(m_aspectLabel), &MouseDownFilter::pressed, this, [this](const MouseDown& d) {
+        if (d.button == Qt::LeftButton) openAspectTools();
+    });
+    connect(m_grid, &StepGrid::stepLabelClicked, this, &DeviceConfigPage::openStepTools);
     connect(m_pin, &NumberField::committed, this, &DeviceConfigPage::commitPinBox);
     connect(m_aspect, &NumberField::committed, this, &DeviceConfigPage::commitAspectBox);
     connect(m_init, &NumberField::committed, this, [this](int v) {
@@ -350,6 +365,7 @@ void DeviceConfigPage::applyDetails() {
     const DetailsView v = detailsView(showDetails(), s.expertMode, m_shape->checkedId());
     m_details->setVisible(v.details);
     m_pinConfigContainer->setVisible(v.details);
+    m_pinConfig->applyDetailView(v.details);
     m_readAsps->setVisible(v.expertButtons);
     m_writeAsps->setVisible(v.expertButtons);
     m_writeSingle->setVisible(v.writeSingleAndHeaders);
@@ -379,17 +395,33 @@ void DeviceConfigPage::refreshDeviceList() {
     const QSignalBlocker block(m_devices);
     const QString typed = m_devices->currentText();
     m_devices->clear();
-    for (const std::string& name : m_deviceList.names) m_devices->addItem(fromStoreText(name));
+    for (const std::string& name : m_deviceList->names) m_devices->addItem(fromStoreText(name));
     m_devices->setCurrentIndex(-1);
     m_devices->setEditText(typed);
-    m_ddVersion->setText(fromStoreText(m_deviceList.versionText));
+    m_ddVersion->setText(fromStoreText(m_deviceList->versionText));
 }
 
 void DeviceConfigPage::commitAll() {
     m_grid->commitVisibleRows();
+    m_pinConfig->commitAll();
 }
 
-void DeviceConfigPage::showConfigurationPage() {}
+void DeviceConfigPage::showConfigurationPage() { m_pinConfig->showConfigurationPage(); }
+
+void DeviceConfigPage::openPinTools() {
+    if (!m_editPin) m_editPin = new EditPinDialog(m_host, this);
+    m_editPin->run();
+}
+
+void DeviceConfigPage::openAspectTools() {
+    if (!m_editAspect) m_editAspect = new EditAspectDialog(m_host, this);
+    m_editAspect->run();
+}
+
+void DeviceConfigPage::openStepTools(int row) {
+    if (!m_editStep) m_editStep = new EditStepDialog(m_host, this);
+    m_editStep->run(row);
+}
 
 void DeviceConfigPage::commitPinBox(int value) {
     // Every pending edit belongs to the pin that is still selected.
@@ -426,7 +458,7 @@ void DeviceConfigPage::testPressed(const MouseDown& down) {
 void DeviceConfigPage::reloadPressed(const MouseDown& down) {
     if (down.button != Qt::LeftButton) return;
     const bool append = down.shift && !down.ctrl && !down.alt;
-    reloadDeviceDefinitions(m_host.board().store, m_deviceList, m_host.prompts(), append);
+    reloadDeviceDefinitions(m_host.board().store, *m_deviceList, m_host.prompts(), append);
     refreshDeviceList();
 }
 
@@ -434,7 +466,7 @@ void DeviceConfigPage::loadDevice() {
     const QString text = m_devices->currentText();
     const int index = m_devices->currentIndex();
     const int selected = index >= 0 && m_devices->itemText(index) == text ? index : -1;
-    tarvex::loadDevice(m_host.board().store, m_deviceList, toStoreText(text), selected, m_host.prompts(),
+    tarvex::loadDevice(m_host.board().store, *m_deviceList, toStoreText(text), selected, m_host.prompts(),
                        [this](const RefreshList& list) { m_host.applyRefreshes(list); });
 }
 

@@ -24,15 +24,20 @@ class QVBoxLayout;
 
 namespace tarvex::ui {
 
+class EditAspectDialog;
+class EditPinDialog;
+class EditStepDialog;
 class NumberField;
 class PageHost;
+class PinConfigPages;
 class StepGrid;
 struct MouseDown;
 
 class DeviceConfigPage : public QWidget {
     Q_OBJECT
 public:
-    explicit DeviceConfigPage(PageHost& host, QWidget* parent = nullptr);
+    // list: the device list to show and fill (the window's); null: one of the page's own.
+    explicit DeviceConfigPage(PageHost& host, QWidget* parent = nullptr, DeviceList* list = nullptr);
 
     // Show pin: the whole page from CurrentPin and CurrentAspect (AspectGrid).
     void showPin();
@@ -44,11 +49,10 @@ public:
     void refreshDeviceList();
 
     // The device definitions the page lists; start-up reads the standard file into it.
-    DeviceList& deviceList() { return m_deviceList; }
+    DeviceList& deviceList() { return *m_deviceList; }
     bool showDetails() const;
     StepGrid* stepGrid() const { return m_grid; }
-    // Where the pin configuration pages sit.
-    QWidget* pinConfigContainer() const { return m_pinConfigContainer; }
+    PinConfigPages* pinConfigPages() const { return m_pinConfig; }
 
 private:
     QWidget* buildPinGroup();
@@ -68,9 +72,13 @@ private:
     void loadDevice();
     void saveDevice();
     void writeSingle();
+    void openPinTools();
+    void openAspectTools();
+    void openStepTools(int row);
 
     PageHost& m_host;
-    DeviceList m_deviceList;
+    DeviceList m_ownDeviceList;
+    DeviceList* m_deviceList;
 
     NumberField* m_pin;
     QLineEdit* m_description;
@@ -104,6 +112,11 @@ private:
 
     StepGrid* m_grid;
     QWidget* m_pinConfigContainer;
+    PinConfigPages* m_pinConfig;
+    // The clipboard dialogs, created on first use and kept (their copies last the run).
+    EditPinDialog* m_editPin = nullptr;
+    EditAspectDialog* m_editAspect = nullptr;
+    EditStepDialog* m_editStep = nullptr;
 };
 
 }  // namespace tarvex::ui
