@@ -14,6 +14,7 @@
 #include "RecordingPrompts.h"
 #include "SimulatedBoardPort.h"
 #include "StepGrid.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -597,5 +598,82 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDeviceConfigPage)
+// The page inside the real main window: the Test button's press becomes a
+// job on the board thread, and the simulated board receives its bytes.
+class TestDeviceConfigInWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void testButton_sendsThroughTheBoardThread_data() {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QVariantList>("frame");
+        QTest::addColumn<bool>("help");
+        const auto list = [](std::initializer_list<int> v) {
+            QVariantList l;
+            for (int x : v) l << x;
+            return l;
+        };
+        // Pin 4 (shown 5), aspect 1; pins 0..3 hold 2, 1, 0, 1 serial addresses: output 4.
+        QTest::newRow("none") << int(Qt::NoModifier) << list({0, 0, 4, 1}) << false;
+        QTest::newRow("shift") << int(Qt::ShiftModifier) << list({'P', 3, 0, 4, 1}) << false;
+        QTest::newRow("control") << int(Qt::ControlModifier) << list({0, 1, 4, 1}) << false;
+        QTest::newRow("shift + control") << int(Qt::ShiftModifier | Qt::ControlModifier) << list({'P', 3, 1, 4, 1})
+                                         << false;
+        QTest::newRow("alt + control") << int(Qt::AltModifier | Qt::ControlModifier) << QVariantList{} << true;
+    }
+    void testButton_sendsThroughTheBoardThread() {
+        QFETCH(int, modifiers);
+        QFETCH(QVariantList, frame);
+        QFETCH(bool, help);
+        SteadyClock clock;
+        sim::SimulatedBoardSource board(clock);
+        test::WindowFixture f("");
+        f.w().runBoardJob([&board](BoardContext& b) {
+            b.setup.addPortSource(board);
+            b.setup.refreshPortList();
+            b.setup.choosePort(int(b.setup.ports().size()) - 1);
+        });
+        QVERIFY(f.waitIdle());
+        QVERIFY(f.board().setup.portOpen());
+        f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
+        ConfigurationStore& s = f.board().store;
+        int pin = 0;
+        for (int c : {2, 1, 0, 1}) s.pins[pin++].pellamAddressCount = uint8_t(c);
+        recomputeAddressIndexes(s);
+        s.pins[4].aspectConfig = kAspectConfig4x9;
+        f.type("TextPAspOutput", "5");
+        f.type("TextPAspAspect", "1");
+        QCOMPARE(int(s.currentPin), 4);
+        QCOMPARE(int(s.currentAspect), 1);
+
+        const std::size_t mark = board.line().log().records().size();
+        auto* test = f.get<QPushButton>("CommandPAspTestAspect");
+        QVERIFY(test && test->isVisible());
+        QTest::mousePress(test, Qt::LeftButton, Qt::KeyboardModifiers(modifiers));
+        QTest::mouseRelease(test, Qt::LeftButton, Qt::KeyboardModifiers(modifiers));
+        QVERIFY(f.waitIdle());
+        std::vector<std::vector<int>> expected;
+        if (!frame.isEmpty()) {
+            expected.emplace_back();
+            for (const QVariant& v : frame) expected.back().push_back(v.toInt());
+        }
+        QCOMPARE(framesSince(board.line().log(), mark), expected);
+        QCOMPARE(f.prompts.entries.size(), std::size_t(help ? 1 : 0));
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    int failures = 0;
+    {
+        TestDeviceConfigPage page;
+        failures += QTest::qExec(&page, argc, argv);
+    }
+    {
+        TestDeviceConfigInWindow window;
+        failures += QTest::qExec(&window, argc, argv);
+    }
+    return failures == 0 ? 0 : 1;
+}
+
 #include "tst_DeviceConfigPage.moc"
