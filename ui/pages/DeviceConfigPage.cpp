@@ -96,15 +96,17 @@ DeviceConfigPage::DeviceConfigPage(PageHost& host, QWidget* parent, DeviceList* 
     left->addWidget(buildDeviceGroup());
     left->addStretch(1);
 
+    // The configuration pages go under the steps: side by side they would
+    // not fit a 1366-pixel screen.
     auto* middle = new QVBoxLayout;
     middle->addWidget(m_grid);
     middle->addWidget(buildButtons());
+    middle->addWidget(m_pinConfigContainer);
     middle->addStretch(1);
 
     auto* page = new QHBoxLayout(this);
     page->addLayout(left);
     page->addLayout(middle, 1);
-    page->addWidget(m_pinConfigContainer);
 
     // Start-up applies the shape options once.
     showPin();
