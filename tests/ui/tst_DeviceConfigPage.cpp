@@ -51,14 +51,27 @@ struct TestHost : PageHost {
 
     TestHost() { context.link.setPort(&port); }
 
+    // While busy, jobs wait in order for release(), as behind a running job.
+    bool busy = false;
+    std::vector<std::pair<std::function<void(BoardContext&)>, std::function<void()>>> queued;
+    void release() {
+        busy = false;
+        auto jobs = std::move(queued);
+        for (auto& [job, after] : jobs) runBoardJob(job, after);
+    }
+
     BoardContext& board() override { return context; }
     Prompts& prompts() override { return recorded; }
-    bool boardBusy() const override { return false; }
+    bool boardBusy() const override { return busy; }
     void requestOperation(OperationName op) override {
         if (context.scheduler.request(op)) context.scheduler.tick();
         applyRecorded();
     }
     void runBoardJob(std::function<void(BoardContext&)> job, std::function<void()> after) override {
+        if (busy) {
+            queued.emplace_back(std::move(job), std::move(after));
+            return;
+        }
         job(context);
         if (after) after();
         applyRecorded();
@@ -584,6 +597,23 @@ private slots:
         QTest::mouseClick(find<QPushButton>("CommandSaveDevice"), Qt::LeftButton);
         QCOMPARE(host->recorded.texts(), std::vector<std::string>{"Referral is not a device"});
         QVERIFY(host->recorded.dialogs.empty());
+    }
+
+    void edits_whileAJobOwnsTheStore_waitAndTheStoreIsShownAfter() {
+        store().pins[0].aspectConfig = kAspectConfig4x9;
+        step(0, 0, 0).opcode = kWait;
+        page->showPin();
+        host->busy = true;
+        type("TextPAspOutput", "9");
+        type("TextPAspPar2(0)", "20");
+        QTest::keyClicks(box("TextPAspDesc"), "x");
+        QCOMPARE(int(store().currentPin), 0);
+        QCOMPARE(int(step(0, 0, 0).par2), 0);
+        QCOMPARE(store().pins[0].description, std::string());
+        host->release();
+        QCOMPARE(box("TextPAspOutput")->text(), QString("1"));
+        QCOMPARE(box("TextPAspDesc")->text(), QString());
+        QCOMPARE(box("TextPAspPar2(0)")->text(), QString("0"));
     }
 
     void devicePin_typedMakesTheCurrentPinAMember() {

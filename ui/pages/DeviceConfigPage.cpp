@@ -188,10 +188,12 @@ QWidget* DeviceConfigPage::buildPinGroup() {
     connect(m_pin, &NumberField::committed, this, &DeviceConfigPage::commitPinBox);
     connect(m_aspect, &NumberField::committed, this, &DeviceConfigPage::commitAspectBox);
     connect(m_init, &NumberField::committed, this, [this](int v) {
+        if (busy()) return;
         m_init->setValue(commitInitAspect(m_host.board().store, v, m_init->spinnerMax()));
     });
     const auto countCommit = [this](NumberField* field, AddressKind kind) {
         connect(field, &NumberField::committed, this, [this, field, kind](int v) {
+            if (busy()) return;
             field->setValue(commitAddressCount(m_host.board().store, kind, v));
             m_host.applyRefreshes(RefreshList{Refresh::AddressDisplays});
         });
@@ -200,11 +202,19 @@ QWidget* DeviceConfigPage::buildPinGroup() {
     countCommit(m_xdccCount, AddressKind::Xdcc);
     countCommit(m_pellamCount, AddressKind::Pellam);
     connect(m_description, &QLineEdit::textEdited, this,
-            [this](const QString& t) { storeDescription(m_host.board().store, toStoreText(t)); });
+            [this](const QString& t) {
+                if (!busy()) storeDescription(m_host.board().store, toStoreText(t));
+            });
     connect(m_aspectDescription, &QLineEdit::textEdited, this,
-            [this](const QString& t) { storeAspectDescription(m_host.board().store, toStoreText(t)); });
-    connect(m_shape, &QButtonGroup::idClicked, this, &DeviceConfigPage::applyShape);
-    connect(m_showDetails, &QCheckBox::clicked, this, &DeviceConfigPage::applyDetails);
+            [this](const QString& t) {
+                if (!busy()) storeAspectDescription(m_host.board().store, toStoreText(t));
+            });
+    connect(m_shape, &QButtonGroup::idClicked, this, [this](int option) {
+        if (!busy()) applyShape(option);
+    });
+    connect(m_showDetails, &QCheckBox::clicked, this, [this] {
+        if (!busy()) applyDetails();
+    });
     return box;
 }
 
@@ -263,11 +273,15 @@ QWidget* DeviceConfigPage::buildDeviceGroup() {
     connect(load, &QPushButton::clicked, this, &DeviceConfigPage::loadDevice);
     connect(save, &QPushButton::clicked, this, &DeviceConfigPage::saveDevice);
     connect(MouseDownFilter::install(reload), &MouseDownFilter::pressed, this, &DeviceConfigPage::reloadPressed);
-    new ClickOrLeave(m_devicePin, [this] { showDeviceGroup(true); });
-    connect(m_devicePin, &QLineEdit::textEdited, this,
-            [this](const QString& t) { enterDevicePin(m_host.board().store, toStoreText(t)); });
-    connect(m_deviceDescription, &QLineEdit::textEdited, this,
-            [this](const QString& t) { enterDeviceDescription(m_host.board().store, toStoreText(t)); });
+    new ClickOrLeave(m_devicePin, [this] {
+        if (!busy()) showDeviceGroup(true);
+    });
+    connect(m_devicePin, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (!busy()) enterDevicePin(m_host.board().store, toStoreText(t));
+    });
+    connect(m_deviceDescription, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (!busy()) enterDeviceDescription(m_host.board().store, toStoreText(t));
+    });
     return box;
 }
 
@@ -411,21 +425,36 @@ void DeviceConfigPage::commitAll() {
 void DeviceConfigPage::showConfigurationPage() { m_pinConfig->showConfigurationPage(); }
 
 void DeviceConfigPage::openPinTools() {
+    if (busy()) return;
     if (!m_editPin) m_editPin = new EditPinDialog(m_host, this);
     m_editPin->run();
 }
 
 void DeviceConfigPage::openAspectTools() {
+    if (busy()) return;
     if (!m_editAspect) m_editAspect = new EditAspectDialog(m_host, this);
     m_editAspect->run();
 }
 
 void DeviceConfigPage::openStepTools(int row) {
+    if (busy()) return;
     if (!m_editStep) m_editStep = new EditStepDialog(m_host, this);
     m_editStep->run(row);
 }
 
+bool DeviceConfigPage::busy() {
+    if (!m_host.boardBusy()) return false;
+    // The store belongs to the running job: nothing is written now, and the
+    // page shows the store again once the job has ended.
+    m_host.runBoardJob([](BoardContext&) {}, [this] {
+        showPin();
+        applyDetails();
+    });
+    return true;
+}
+
 void DeviceConfigPage::commitPinBox(int value) {
+    if (busy()) return;
     // Every pending edit belongs to the pin that is still selected.
     commitAll();
     ConfigurationStore& s = m_host.board().store;
@@ -437,6 +466,7 @@ void DeviceConfigPage::commitPinBox(int value) {
 }
 
 void DeviceConfigPage::commitAspectBox(int value) {
+    if (busy()) return;
     // The rows still show the old aspect: their pending entries go there.
     m_grid->commitVisibleRows();
     m_aspect->setValue(commitAspect(m_host.board().store, value, m_aspect->spinnerMax()));
@@ -445,10 +475,7 @@ void DeviceConfigPage::commitAspectBox(int value) {
 }
 
 void DeviceConfigPage::writeSingle() {
-    const ConfigurationStore& s = m_host.board().store;
-    const int pin = s.currentPin;
-    const int aspect = s.currentAspect;
-    m_host.runBoardJob([pin, aspect](BoardContext& b) { writeAspect(b.session, pin, aspect); });
+    m_host.runBoardJob([](BoardContext& b) { writeAspect(b.session, b.store.currentPin, b.store.currentAspect); });
 }
 
 void DeviceConfigPage::testPressed(const MouseDown& down) {
@@ -458,13 +485,14 @@ void DeviceConfigPage::testPressed(const MouseDown& down) {
 }
 
 void DeviceConfigPage::reloadPressed(const MouseDown& down) {
-    if (down.button != Qt::LeftButton) return;
+    if (down.button != Qt::LeftButton || busy()) return;
     const bool append = down.shift && !down.ctrl && !down.alt;
     reloadDeviceDefinitions(m_host.board().store, *m_deviceList, m_host.prompts(), append);
     refreshDeviceList();
 }
 
 void DeviceConfigPage::loadDevice() {
+    if (busy()) return;
     const QString text = m_devices->currentText();
     const int index = m_devices->currentIndex();
     const int selected = index >= 0 && m_devices->itemText(index) == text ? index : -1;
@@ -472,6 +500,8 @@ void DeviceConfigPage::loadDevice() {
                        [this](const RefreshList& list) { m_host.applyRefreshes(list); });
 }
 
-void DeviceConfigPage::saveDevice() { tarvex::saveDevice(m_host.board().store, m_host.prompts()); }
+void DeviceConfigPage::saveDevice() {
+    if (!busy()) tarvex::saveDevice(m_host.board().store, m_host.prompts());
+}
 
 }  // namespace tarvex::ui

@@ -60,6 +60,8 @@ private:
     QWidget* buildDeviceGroup();
     QWidget* buildButtons();
 
+    // True while a board job owns the store; the page is redrawn after it.
+    bool busy();
     void commitPinBox(int value);
     void commitAspectBox(int value);
     void applyShape(int option);
