@@ -23,11 +23,13 @@ namespace tarvex::test {
 
 class WindowFixture {
 public:
-    // port: "sim" opens the simulated board after start-up; empty opens nothing.
+    // port: "sim" opens the simulated board after start-up, a path (a pty)
+    // opens through the serial adapter; empty opens nothing.
     explicit WindowFixture(const std::string& port = "sim") {
         ui::MainWindowOptions o;
         o.prompts = &prompts;
-        o.systemPorts = false;
+        // The serial adapter only for a path: the system's ports stay out of the tests.
+        o.systemPorts = !port.empty() && port != "sim";
         o.port = port;
         window = std::make_unique<ui::MainWindow>(o);
         window->show();
