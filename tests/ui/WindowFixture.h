@@ -13,7 +13,9 @@
 #include "RecordingPrompts.h"
 
 #include <QAbstractButton>
+#include <QEventLoop>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTest>
 
 #include <memory>
@@ -63,19 +65,20 @@ public:
         return e ? e->text() : QStringLiteral("<no text box %1>").arg(name);
     }
 
-    // Until no board job is queued or running and no operation is pending.
+    // Until no board job is queued or running and no operation is pending;
+    // the event loop sleeps between events meanwhile.
     bool waitIdle(int timeoutMs = 10000) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < timeoutMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (!window->boardBusy() && window->board().store.pendingOperation.empty()) {
-                // One more turn so that queued finish handlers have run.
-                QCoreApplication::processEvents();
-                if (!window->boardBusy()) return true;
-            }
-        }
-        return false;
+        auto idle = [this] { return !window->boardBusy() && window->board().store.pendingOperation.empty(); };
+        QEventLoop loop;
+        QTimer check;
+        check.setInterval(5);
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (idle()) loop.quit();
+        });
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        check.start();
+        if (!idle()) loop.exec();
+        return idle();
     }
 
     RecordingPrompts prompts;
