@@ -315,15 +315,9 @@ NumberField* PinConfigPages::field(const char* control) const {
     return it == m_fields.end() ? nullptr : it->second;
 }
 
-PinRecord& PinConfigPages::currentRecord() {
-    ConfigurationStore& s = m_host.board().store;
-    return s.pins[s.currentPin < kPinCount ? s.currentPin : 0];
-}
-
 // ---- showing
 
 void PinConfigPages::showConfigurationPage() {
-    if (m_host.boardBusy()) return;
     const ConfigurationStore& store = m_host.board().store;
     const PinConfigView v = tarvex::showConfigurationPage(store, store.currentPin);
     if (!v.page) {
@@ -375,72 +369,82 @@ void PinConfigPages::applyDetailView(bool showDetails) {
 
 // ---- edits
 
+void PinConfigPages::editPin(std::function<void(PinRecord&)> edit, std::function<void()> then) {
+    const int pin = m_host.board().store.currentPin < kPinCount ? m_host.board().store.currentPin : 0;
+    if (!m_host.boardBusy()) {
+        edit(m_host.board().store.pins[static_cast<std::size_t>(pin)]);
+        if (then) then();
+        return;
+    }
+    // A job still owns the store: the edit waits its turn behind it.
+    m_host.runBoardJob([pin, edit = std::move(edit)](BoardContext& c) { edit(c.store.pins[static_cast<std::size_t>(pin)]); },
+                       std::move(then));
+}
+
 void PinConfigPages::choosePage(int index) {
-    if (m_host.boardBusy() || index < 0 || index >= kPinConfigPageCount) return;
-    chooseConfigurationPage(currentRecord(), static_cast<PinConfigPage>(index));
-    showConfigurationPage();
+    if (index < 0 || index >= kPinConfigPageCount) return;
+    const auto page = static_cast<PinConfigPage>(index);
+    editPin([page](PinRecord& r) { chooseConfigurationPage(r, page); }, [this] { showConfigurationPage(); });
 }
 
 void PinConfigPages::boxCommitted(const PinParameterBox& box, int value) {
-    if (m_host.boardBusy()) return;
-    PinRecord& r = currentRecord();
-    // A box left after its page was replaced (another tab, another type)
-    // must not write into a configuration it does not belong to.
-    if (!pageMatchesType(box.page, r.pinConfig[0])) return;
-    storeParameter(r, box, value);
+    editPin([&box, value](PinRecord& r) {
+        // A box left after its page was replaced (another tab, another type)
+        // must not write into a configuration it does not belong to.
+        if (pageMatchesType(box.page, r.pinConfig[0])) storeParameter(r, box, value);
+    });
 }
 
 void PinConfigPages::boxTextEdited(const PinParameterBox& box, const QString& text) {
-    if (m_host.boardBusy()) return;
-    PinRecord& r = currentRecord();
-    if (!pageMatchesType(box.page, r.pinConfig[0])) return;
-    parameterTextEdited(r, box, text.toStdString());
+    editPin([&box, t = text.toStdString()](PinRecord& r) {
+        if (pageMatchesType(box.page, r.pinConfig[0])) parameterTextEdited(r, box, t);
+    });
 }
 
 void PinConfigPages::commitAll() {
-    if (m_host.boardBusy()) return;
     const int tab = m_tabs->currentIndex();
     if (tab < 0 || tab >= kPinConfigPageCount) return;
     for (const PinParameterBox* b : commitAllBoxes(static_cast<PinConfigPage>(tab))) field(b->control)->commitTyped();
 }
 
 void PinConfigPages::servoFlagsClicked() {
-    if (m_host.boardBusy()) return;
-    PinRecord& r = currentRecord();
-    editServoFlags(r, std::max(0, m_servoRange->checkedId()), m_autoSuspend->isChecked(), m_suspended->isChecked());
+    const int range = std::max(0, m_servoRange->checkedId());
+    const bool autoSuspend = m_autoSuspend->isChecked();
+    const bool suspended = m_suspended->isChecked();
+    editPin([=](PinRecord& r) { editServoFlags(r, range, autoSuspend, suspended); });
     // Every edit clears "Servo Initialised" in the store; show it so.
-    m_initialised->setChecked(decodeServoFlags(r.pinConfig[2]).initialised);
+    m_initialised->setChecked(false);
 }
 
 void PinConfigPages::pwmModesClicked() {
-    if (m_host.boardBusy()) return;
-    editPwmModes(currentRecord(), std::max(0, m_driveMode->checkedId()), std::max(0, m_accelMode->checkedId()));
+    const int drive = std::max(0, m_driveMode->checkedId());
+    const int accel = std::max(0, m_accelMode->checkedId());
+    editPin([=](PinRecord& r) { editPwmModes(r, drive, accel); });
 }
 
 void PinConfigPages::pwmInvertedClicked(bool checked) {
-    if (m_host.boardBusy()) return;
-    editPwmInverted(currentRecord(), checked);
+    editPin([checked](PinRecord& r) { editPwmInverted(r, checked); });
 }
 
 void PinConfigPages::inputLowActiveClicked(bool checked) {
-    if (m_host.boardBusy()) return;
-    editInputLowActive(currentRecord(), checked);
+    editPin([checked](PinRecord& r) { editInputLowActive(r, checked); });
 }
 
 void PinConfigPages::initialLevelFromSlider() {
-    if (m_host.boardBusy()) return;
-    field("TextPWMInitLevel")->setValue(tarvex::initialLevelFromSlider(currentRecord(), m_sliderPwm->value()));
+    const int v = m_sliderPwm->value();
+    field("TextPWMInitLevel")->setValue(v);
+    editPin([v](PinRecord& r) { tarvex::initialLevelFromSlider(r, v); });
 }
 
 void PinConfigPages::initialPositionFromSlider() {
-    if (m_host.boardBusy()) return;
-    field("TextSrvInitPos")->setValue(tarvex::initialPositionFromSlider(currentRecord(), m_sliderServo->value()));
+    const int v = m_sliderServo->value();
+    field("TextSrvInitPos")->setValue(v);
+    editPin([v](PinRecord& r) { tarvex::initialPositionFromSlider(r, v); });
 }
 
 // ---- the board
 
 void PinConfigPages::readConfig(PinConfigSet set) {
-    if (m_host.boardBusy()) return;
     const int pin = m_host.board().store.currentPin;
     auto ok = std::make_shared<bool>(false);
     m_host.runBoardJob([set, pin, ok](BoardContext& c) { *ok = readPinConfig(c.session, set, pin); },
@@ -451,7 +455,6 @@ void PinConfigPages::readConfig(PinConfigSet set) {
 }
 
 void PinConfigPages::writeConfig(PinConfigSet set) {
-    if (m_host.boardBusy()) return;
     commitAll();
     const int pin = m_host.board().store.currentPin;
     m_host.runBoardJob([set, pin](BoardContext& c) { writePinConfig(c.session, set, pin); },
