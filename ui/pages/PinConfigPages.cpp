@@ -52,7 +52,6 @@ QLabel* makeWarning(QWidget* parent, const char* name) {
     auto* l = new QLabel(kHardwareMismatchWarning, parent);
     l->setObjectName(name);
     l->setStyleSheet(QStringLiteral("color: red;"));
-    l->setWordWrap(true);
     l->hide();
     return l;
 }
@@ -168,9 +167,11 @@ void PinConfigPages::buildServoPage() {
         flags->addWidget(c);
     }
     flags->addWidget(m_initialised);
-    m_servoWarning = makeWarning(page, "LabelSrvHWCWarn");
-    flags->addWidget(m_servoWarning);
     flags->addStretch(1);
+    // Below the bounce boxes, where it does not change the page's height.
+    m_servoWarning = makeWarning(page, "LabelSrvHWCWarn");
+    m_servoWarning->setWordWrap(true);
+    grid->addWidget(m_servoWarning, 4, 2, 2, 2, Qt::AlignTop);
     top->addStretch(1);
 
     auto* live = new QHBoxLayout;
