@@ -1,16 +1,12 @@
 // The pin configuration pages, their live controls and the three edit
 // dialogs, driven by their control names against the simulated board.
 
-#include "BoardContext.h"
-#include "BoardWorker.h"
-#include "EditAspectDialog.h"
-#include "EditPinDialog.h"
-#include "EditStepDialog.h"
-#include "NumberField.h"
-#include "PageHost.h"
-#include "PinConfigPages.h"
-#include "RecordingPrompts.h"
 #include "SimulatedBoardPort.h"
+#include "WindowFixture.h"
+#include "dialogs/EditAspectDialog.h"
+#include "dialogs/EditPinDialog.h"
+#include "dialogs/EditStepDialog.h"
+#include "pages/PinConfigPages.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -35,36 +31,14 @@ using Elements = std::array<uint8_t, kPinConfigElements>;
 
 namespace {
 
-// A board context on the simulated board, run by the board worker, as the
-// window has it.
-class Host final : public QObject, public PageHost {
-public:
-    Host() {
-        ctx.setup.addPortSource(source);
-        ctx.setup.refreshPortList();
-        runBoardJob([](BoardContext& c) { c.setup.choosePort(0); });
-        waitIdle();
+// The real main window on the simulated board, with the board's bytes in reach.
+struct Window : test::WindowFixture {
+    ConfigurationStore& store() { return board().store; }
+    sim::SimulatedLine& line() {
+        auto* port = dynamic_cast<sim::SimulatedBoardPort*>(board().link.port());
+        if (!port) qFatal("the simulated board is not open");
+        return port->line();
     }
-
-    BoardContext& board() override { return ctx; }
-    Prompts& prompts() override { return recorded; }
-    bool boardBusy() const override { return worker.busy(); }
-    void requestOperation(OperationName) override {}
-    void runBoardJob(std::function<void(BoardContext&)> job, std::function<void()> after = {}) override {
-        worker.post([this, job = std::move(job)] { job(ctx); },
-                    [this, after = std::move(after)] {
-                        if (after) after();
-                        RefreshList r = ctx.session.refreshes;
-                        ctx.session.refreshes.clear();
-                        applyRefreshes(r);
-                    });
-    }
-    void applyRefreshes(const RefreshList& list) override { applied.add(list); }
-
-    bool waitIdle() { return QTest::qWaitFor([this] { return !worker.busy(); }, 5000); }
-    ConfigurationStore& store() { return ctx.store; }
-    sim::SimulatedLine& line() { return source.line(); }
-
     // Payloads of the board requests since the log was last cleared.
     std::vector<Payload> requests() {
         std::vector<Payload> out;
@@ -78,26 +52,32 @@ public:
         }
         return out;
     }
+};
 
-    test::RecordingPrompts recorded;
+// The main window as a dialog's host, noting the redraws it is asked for.
+class RecordingHost final : public PageHost {
+public:
+    explicit RecordingHost(PageHost& window) : m_window(window) {}
+    BoardContext& board() override { return m_window.board(); }
+    Prompts& prompts() override { return m_window.prompts(); }
+    bool boardBusy() const override { return m_window.boardBusy(); }
+    void requestOperation(OperationName op) override { m_window.requestOperation(op); }
+    void runBoardJob(std::function<void(BoardContext&)> job, std::function<void()> after = {}) override {
+        m_window.runBoardJob(std::move(job), std::move(after));
+    }
+    void applyRefreshes(const RefreshList& list) override {
+        applied.add(list);
+        m_window.applyRefreshes(list);
+    }
     RefreshList applied;
 
 private:
-    FakeClock clock;
-    GuiThreadPrompts jobPrompts{recorded, this};
-    Progress progress;
-
-public:
-    BoardContext ctx{clock, jobPrompts, progress};
-
-private:
-    sim::SimulatedBoardSource source{clock};
-    BoardWorker worker;
+    PageHost& m_window;
 };
 
 struct Rig {
-    Host host;
-    PinConfigPages pages{host};
+    Window host;
+    PinConfigPages pages{host.w()};
 
     template <typename T = QWidget>
     T* find(const char* name) {
@@ -109,12 +89,12 @@ struct Rig {
         return qobject_cast<NumberField*>(find<QLineEdit>(textName)->parentWidget());
     }
     QString text(const char* name) { return find<QLineEdit>(name)->text(); }
-    PinRecord& pin() { return host.store().pins[host.store().currentPin]; }
+    PinRecord& pin() { return host.board().store.pins[host.board().store.currentPin]; }
 
     void showPin(int pin, const Elements& config, int active1 = 0) {
-        host.store().currentPin = uint8_t(pin);
-        host.store().pins[std::size_t(pin)].pinConfig = config;
-        host.store().pins[std::size_t(pin)].pinConfigActive1 = uint8_t(active1);
+        host.board().store.currentPin = uint8_t(pin);
+        host.board().store.pins[std::size_t(pin)].pinConfig = config;
+        host.board().store.pins[std::size_t(pin)].pinConfigActive1 = uint8_t(active1);
         pages.showConfigurationPage();
     }
     void chooseTab(int index) {
@@ -136,6 +116,10 @@ struct Rig {
     bool clickAndWait(const char* name) {
         click(name);
         return host.waitIdle();
+    }
+    bool boardBusy() { return host.w().boardBusy(); }
+    void runBoardJob(std::function<void(BoardContext&)> job) {
+        host.w().runBoardJob(std::move(job));
     }
 };
 
@@ -221,7 +205,7 @@ private slots:
         rig.chooseTab(3);
         QCOMPARE(rig.pin().pinConfig, (Elements{5, 0, 0, 4, 4, 0, 0, 0, 0, 0, 0, 0, 9}));
         QVERIFY(rig.find<QCheckBox>("CheckInputInvert")->isChecked());
-        QVERIFY(rig.host.recorded.entries.empty());
+        QVERIFY(rig.host.prompts.entries.empty());
     }
 
     void typeCheckBoxes_setTheType() {
@@ -342,8 +326,8 @@ private slots:
         Rig rig;
         rig.showPin(4, {2});
         rig.showPin(4, {6});
-        QCOMPARE(rig.host.recorded.texts(), std::vector<std::string>{"Unknown configuration: 6"});
-        QCOMPARE(rig.host.recorded.entries[0].icon, PromptIcon::None);
+        QCOMPARE(rig.host.prompts.texts(), std::vector<std::string>{"Unknown configuration: 6"});
+        QCOMPARE(rig.host.prompts.entries[0].icon, PromptIcon::None);
         QCOMPARE(rig.find<QTabWidget>("SSTabPCFG")->currentIndex(), 2);
         QCOMPARE(int(rig.pin().pinConfig[0]), 6);
     }
@@ -466,10 +450,10 @@ private slots:
         Rig rig;
         rig.showPin(1, {1, 64, 0, 64, 127, 58, 127, 127, 64, 0, 64, 0});
         std::atomic<bool> release{false};
-        rig.host.runBoardJob([&release](BoardContext&) {
+        rig.runBoardJob([&release](BoardContext&) {
             while (!release.load()) std::this_thread::yield();
         });
-        QVERIFY(rig.host.boardBusy());
+        QVERIFY(rig.boardBusy());
         rig.click("ChkSrvSuspended");
         rig.type("TextSrvMaxSpd", "50");
         QCOMPARE(int(rig.pin().pinConfig[2]), 0);  // the running job owns the store
@@ -494,8 +478,9 @@ private slots:
     // ---- the dialogs
 
     void editPin_pasteOfAMemberKeepsItsHead_andRefreshes() {
-        Host host;
-        ConfigurationStore& s = host.store();
+        Window window;
+        RecordingHost host(window.w());
+        ConfigurationStore& s = host.board().store;
         s.pins[4].devicePointer = -2;
         s.pins[4].description = "member";
         s.currentPin = 4;
@@ -515,8 +500,9 @@ private slots:
     }
 
     void editPin_pasteOntoAHeadDissolvesItsDevice() {
-        Host host;
-        ConfigurationStore& s = host.store();
+        Window window;
+        RecordingHost host(window.w());
+        ConfigurationStore& s = host.board().store;
         s.pins[20].deviceDescription = "Crossing";
         for (int m : {21, 22}) {
             s.pins[std::size_t(m)].devicePointer = int16_t(20 - m);
@@ -537,8 +523,9 @@ private slots:
     }
 
     void editPin_nothingToPaste_keepsTheDialogOpen() {
-        Host host;
-        host.store().pins[0].description = "kept";
+        Window window;
+        RecordingHost host(window.w());
+        host.board().store.pins[0].description = "kept";
         EditPinDialog dialog(host);
         bool openAfterPaste = false;
         QTimer::singleShot(0, &dialog, [&] {
@@ -548,14 +535,15 @@ private slots:
         });
         dialog.run();
         QVERIFY(openAfterPaste);
-        QCOMPARE(host.recorded.texts(), std::vector<std::string>{"Nothing to Paste"});
-        QCOMPARE(host.recorded.entries[0].icon, PromptIcon::None);
-        QCOMPARE(host.store().pins[0].description, std::string("kept"));
+        QCOMPARE(window.prompts.texts(), std::vector<std::string>{"Nothing to Paste"});
+        QCOMPARE(window.prompts.entries[0].icon, PromptIcon::None);
+        QCOMPARE(host.board().store.pins[0].description, std::string("kept"));
     }
 
     void editPin_clearKeepsTheAddressCounts() {
-        Host host;
-        PinRecord& p = host.store().pins[5];
+        Window window;
+        RecordingHost host(window.w());
+        PinRecord& p = host.board().store.pins[5];
         p.description = "gone";
         p.aspectConfig = 3;
         p.aspects[0].steps[0].opcode = 9;
@@ -563,7 +551,7 @@ private slots:
         p.dccAddressCount = 3;
         p.xdccAddressCount = 0;
         p.pellamAddressCount = 2;
-        host.store().currentPin = 5;
+        host.board().store.currentPin = 5;
         EditPinDialog dialog(host);
         runDialog(dialog, {"CommandClearPin"});
         QVERIFY(p.description.empty());
@@ -576,8 +564,9 @@ private slots:
     }
 
     void editAspect_copyPasteAndCleanup() {
-        Host host;
-        ConfigurationStore& s = host.store();
+        Window window;
+        RecordingHost host(window.w());
+        ConfigurationStore& s = host.board().store;
         Aspect& a = s.pins[2].aspects[1];
         a.description = "Caution";
         a.steps[0] = {9, 0, 0, 5, 0, 0};
@@ -606,8 +595,9 @@ private slots:
     }
 
     void editStep_insertAndDeleteWithinThreeSteps() {
-        Host host;
-        ConfigurationStore& s = host.store();
+        Window window;
+        RecordingHost host(window.w());
+        ConfigurationStore& s = host.board().store;
         PinRecord& p = s.pins[1];
         p.aspectConfig = 2;
         const AspectStep A{9, 0, 0, 1, 0, 0}, B{8, 0, 0, 2, 0, 0}, C{10, 0, 0, 3, 0, 0}, D{11, 0, 0, 4, 0, 0};
