@@ -56,17 +56,18 @@ QLabel* makeWarning(QWidget* parent, const char* name) {
     return l;
 }
 
-// One option group inside its frame: radio buttons with the option indexes as ids.
+// One option group inside its frame: radio buttons with the option indexes
+// as ids, in rows of at most `columns`.
 QButtonGroup* makeOptions(QGroupBox* frame, const char* base, const std::vector<const char*>& captions,
-                          Qt::Orientation orientation) {
+                          int columns) {
     auto* group = new QButtonGroup(frame);
-    QBoxLayout* layout = orientation == Qt::Horizontal ? static_cast<QBoxLayout*>(new QHBoxLayout(frame))
-                                                       : static_cast<QBoxLayout*>(new QVBoxLayout(frame));
+    auto* layout = new QGridLayout(frame);
+    layout->setVerticalSpacing(2);
     for (int i = 0; i < static_cast<int>(captions.size()); ++i) {
         auto* r = new QRadioButton(captions[static_cast<std::size_t>(i)], frame);
         r->setObjectName(groupName(base, i));
         group->addButton(r, i);
-        layout->addWidget(r);
+        layout->addWidget(r, i / columns, i % columns);
     }
     return group;
 }
@@ -91,10 +92,10 @@ PinConfigPages::PinConfigPages(PageHost& host, QWidget* parent) : QWidget(parent
     buildInputPage();
     connect(m_tabs, &QTabWidget::currentChanged, this, &PinConfigPages::choosePage);
 
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tabs, 1);
-    layout->addWidget(buildButtons(), 0, Qt::AlignTop);
+    layout->addWidget(buildButtons());
 }
 
 // ---- building
@@ -153,7 +154,7 @@ void PinConfigPages::buildServoPage() {
     auto* rangeFrame = new QGroupBox("Range", page);
     rangeFrame->setObjectName("FrameServoRange");
     m_servoRange = makeOptions(rangeFrame, "OptionServoRange",
-                               {kServoRangeCaptions.begin(), kServoRangeCaptions.end()}, Qt::Horizontal);
+                               {kServoRangeCaptions.begin(), kServoRangeCaptions.end()}, 3);
     connect(m_servoRange, &QButtonGroup::idClicked, this, [this](int) { servoFlagsClicked(); });
     flags->addWidget(rangeFrame);
     m_autoSuspend = makeCheck(page, "ChkSrvAutoSuspend", kServoAutoSuspendCaption);
@@ -230,10 +231,10 @@ void PinConfigPages::buildPwmPage() {
     const std::vector<const char*> captions(kPwmModeCaptions.begin(), kPwmModeCaptions.end());
     auto* driveFrame = new QGroupBox("Drive Mode", page);
     driveFrame->setObjectName("FramePWMDriveMode");
-    m_driveMode = makeOptions(driveFrame, "OptionPWMDriveMode", captions, Qt::Horizontal);
+    m_driveMode = makeOptions(driveFrame, "OptionPWMDriveMode", captions, 2);
     auto* accelFrame = new QGroupBox("Acceleration Mode", page);
     accelFrame->setObjectName("FramePWMAccelMode");
-    m_accelMode = makeOptions(accelFrame, "OptionPWMAccelMode", captions, Qt::Horizontal);
+    m_accelMode = makeOptions(accelFrame, "OptionPWMAccelMode", captions, 2);
     for (QButtonGroup* g : {m_driveMode, m_accelMode})
         connect(g, &QButtonGroup::idClicked, this, [this](int) { pwmModesClicked(); });
     modes->addWidget(driveFrame);
@@ -294,8 +295,8 @@ void PinConfigPages::buildInputPage() {
 
 QWidget* PinConfigPages::buildButtons() {
     auto* box = new QWidget(this);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
     const char* get[] = {"Get Pin Config", "Read Pin Config"};
     const char* set[] = {"Set Pin Config", "Write Pin Config"};
     const char* setTips[] = {"Sets Active Servo parameters (not permanent)", "Writes Servo Parameters to Flash memory"};
@@ -306,8 +307,8 @@ QWidget* PinConfigPages::buildButtons() {
         connect(m_getParam[i], &QPushButton::clicked, this, [this, which] { readConfig(which); });
         connect(m_setParam[i], &QPushButton::clicked, this, [this, which] { writeConfig(which); });
     }
-    for (QPushButton* b : {m_getParam[0], m_getParam[1], m_setParam[0], m_setParam[1]}) column->addWidget(b);
-    column->addStretch(1);
+    for (QPushButton* b : {m_getParam[0], m_getParam[1], m_setParam[0], m_setParam[1]}) row->addWidget(b);
+    row->addStretch(1);
     return box;
 }
 
