@@ -52,22 +52,22 @@ QLabel* makeWarning(QWidget* parent, const char* name) {
     auto* l = new QLabel(kHardwareMismatchWarning, parent);
     l->setObjectName(name);
     l->setStyleSheet(QStringLiteral("color: red;"));
-    l->setWordWrap(true);
     l->hide();
     return l;
 }
 
-// One option group inside its frame: radio buttons with the option indexes as ids.
+// One option group inside its frame: radio buttons with the option indexes
+// as ids, in rows of at most `columns`.
 QButtonGroup* makeOptions(QGroupBox* frame, const char* base, const std::vector<const char*>& captions,
-                          Qt::Orientation orientation) {
+                          int columns) {
     auto* group = new QButtonGroup(frame);
-    QBoxLayout* layout = orientation == Qt::Horizontal ? static_cast<QBoxLayout*>(new QHBoxLayout(frame))
-                                                       : static_cast<QBoxLayout*>(new QVBoxLayout(frame));
+    auto* layout = new QGridLayout(frame);
+    layout->setVerticalSpacing(2);
     for (int i = 0; i < static_cast<int>(captions.size()); ++i) {
         auto* r = new QRadioButton(captions[static_cast<std::size_t>(i)], frame);
         r->setObjectName(groupName(base, i));
         group->addButton(r, i);
-        layout->addWidget(r);
+        layout->addWidget(r, i / columns, i % columns);
     }
     return group;
 }
@@ -92,10 +92,10 @@ PinConfigPages::PinConfigPages(PageHost& host, QWidget* parent) : QWidget(parent
     buildInputPage();
     connect(m_tabs, &QTabWidget::currentChanged, this, &PinConfigPages::choosePage);
 
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tabs, 1);
-    layout->addWidget(buildButtons(), 0, Qt::AlignTop);
+    layout->addWidget(buildButtons());
 }
 
 // ---- building
@@ -154,7 +154,7 @@ void PinConfigPages::buildServoPage() {
     auto* rangeFrame = new QGroupBox("Range", page);
     rangeFrame->setObjectName("FrameServoRange");
     m_servoRange = makeOptions(rangeFrame, "OptionServoRange",
-                               {kServoRangeCaptions.begin(), kServoRangeCaptions.end()}, Qt::Horizontal);
+                               {kServoRangeCaptions.begin(), kServoRangeCaptions.end()}, 3);
     connect(m_servoRange, &QButtonGroup::idClicked, this, [this](int) { servoFlagsClicked(); });
     flags->addWidget(rangeFrame);
     m_autoSuspend = makeCheck(page, "ChkSrvAutoSuspend", kServoAutoSuspendCaption);
@@ -168,9 +168,11 @@ void PinConfigPages::buildServoPage() {
         flags->addWidget(c);
     }
     flags->addWidget(m_initialised);
-    m_servoWarning = makeWarning(page, "LabelSrvHWCWarn");
-    flags->addWidget(m_servoWarning);
     flags->addStretch(1);
+    // Below the bounce boxes, where it does not change the page's height.
+    m_servoWarning = makeWarning(page, "LabelSrvHWCWarn");
+    m_servoWarning->setWordWrap(true);
+    grid->addWidget(m_servoWarning, 4, 2, 2, 2, Qt::AlignTop);
     top->addStretch(1);
 
     auto* live = new QHBoxLayout;
@@ -229,10 +231,10 @@ void PinConfigPages::buildPwmPage() {
     const std::vector<const char*> captions(kPwmModeCaptions.begin(), kPwmModeCaptions.end());
     auto* driveFrame = new QGroupBox("Drive Mode", page);
     driveFrame->setObjectName("FramePWMDriveMode");
-    m_driveMode = makeOptions(driveFrame, "OptionPWMDriveMode", captions, Qt::Horizontal);
+    m_driveMode = makeOptions(driveFrame, "OptionPWMDriveMode", captions, 2);
     auto* accelFrame = new QGroupBox("Acceleration Mode", page);
     accelFrame->setObjectName("FramePWMAccelMode");
-    m_accelMode = makeOptions(accelFrame, "OptionPWMAccelMode", captions, Qt::Horizontal);
+    m_accelMode = makeOptions(accelFrame, "OptionPWMAccelMode", captions, 2);
     for (QButtonGroup* g : {m_driveMode, m_accelMode})
         connect(g, &QButtonGroup::idClicked, this, [this](int) { pwmModesClicked(); });
     modes->addWidget(driveFrame);
@@ -293,8 +295,8 @@ void PinConfigPages::buildInputPage() {
 
 QWidget* PinConfigPages::buildButtons() {
     auto* box = new QWidget(this);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
     const char* get[] = {"Get Pin Config", "Read Pin Config"};
     const char* set[] = {"Set Pin Config", "Write Pin Config"};
     const char* setTips[] = {"Sets Active Servo parameters (not permanent)", "Writes Servo Parameters to Flash memory"};
@@ -305,8 +307,8 @@ QWidget* PinConfigPages::buildButtons() {
         connect(m_getParam[i], &QPushButton::clicked, this, [this, which] { readConfig(which); });
         connect(m_setParam[i], &QPushButton::clicked, this, [this, which] { writeConfig(which); });
     }
-    for (QPushButton* b : {m_getParam[0], m_getParam[1], m_setParam[0], m_setParam[1]}) column->addWidget(b);
-    column->addStretch(1);
+    for (QPushButton* b : {m_getParam[0], m_getParam[1], m_setParam[0], m_setParam[1]}) row->addWidget(b);
+    row->addStretch(1);
     return box;
 }
 
@@ -315,15 +317,9 @@ NumberField* PinConfigPages::field(const char* control) const {
     return it == m_fields.end() ? nullptr : it->second;
 }
 
-PinRecord& PinConfigPages::currentRecord() {
-    ConfigurationStore& s = m_host.board().store;
-    return s.pins[s.currentPin < kPinCount ? s.currentPin : 0];
-}
-
 // ---- showing
 
 void PinConfigPages::showConfigurationPage() {
-    if (m_host.boardBusy()) return;
     const ConfigurationStore& store = m_host.board().store;
     const PinConfigView v = tarvex::showConfigurationPage(store, store.currentPin);
     if (!v.page) {
@@ -375,72 +371,82 @@ void PinConfigPages::applyDetailView(bool showDetails) {
 
 // ---- edits
 
+void PinConfigPages::editPin(std::function<void(PinRecord&)> edit, std::function<void()> then) {
+    const int pin = m_host.board().store.currentPin < kPinCount ? m_host.board().store.currentPin : 0;
+    if (!m_host.boardBusy()) {
+        edit(m_host.board().store.pins[static_cast<std::size_t>(pin)]);
+        if (then) then();
+        return;
+    }
+    // A job still owns the store: the edit waits its turn behind it.
+    m_host.runBoardJob([pin, edit = std::move(edit)](BoardContext& c) { edit(c.store.pins[static_cast<std::size_t>(pin)]); },
+                       std::move(then));
+}
+
 void PinConfigPages::choosePage(int index) {
-    if (m_host.boardBusy() || index < 0 || index >= kPinConfigPageCount) return;
-    chooseConfigurationPage(currentRecord(), static_cast<PinConfigPage>(index));
-    showConfigurationPage();
+    if (index < 0 || index >= kPinConfigPageCount) return;
+    const auto page = static_cast<PinConfigPage>(index);
+    editPin([page](PinRecord& r) { chooseConfigurationPage(r, page); }, [this] { showConfigurationPage(); });
 }
 
 void PinConfigPages::boxCommitted(const PinParameterBox& box, int value) {
-    if (m_host.boardBusy()) return;
-    PinRecord& r = currentRecord();
-    // A box left after its page was replaced (another tab, another type)
-    // must not write into a configuration it does not belong to.
-    if (!pageMatchesType(box.page, r.pinConfig[0])) return;
-    storeParameter(r, box, value);
+    editPin([&box, value](PinRecord& r) {
+        // A box left after its page was replaced (another tab, another type)
+        // must not write into a configuration it does not belong to.
+        if (pageMatchesType(box.page, r.pinConfig[0])) storeParameter(r, box, value);
+    });
 }
 
 void PinConfigPages::boxTextEdited(const PinParameterBox& box, const QString& text) {
-    if (m_host.boardBusy()) return;
-    PinRecord& r = currentRecord();
-    if (!pageMatchesType(box.page, r.pinConfig[0])) return;
-    parameterTextEdited(r, box, text.toStdString());
+    editPin([&box, t = text.toStdString()](PinRecord& r) {
+        if (pageMatchesType(box.page, r.pinConfig[0])) parameterTextEdited(r, box, t);
+    });
 }
 
 void PinConfigPages::commitAll() {
-    if (m_host.boardBusy()) return;
     const int tab = m_tabs->currentIndex();
     if (tab < 0 || tab >= kPinConfigPageCount) return;
     for (const PinParameterBox* b : commitAllBoxes(static_cast<PinConfigPage>(tab))) field(b->control)->commitTyped();
 }
 
 void PinConfigPages::servoFlagsClicked() {
-    if (m_host.boardBusy()) return;
-    PinRecord& r = currentRecord();
-    editServoFlags(r, std::max(0, m_servoRange->checkedId()), m_autoSuspend->isChecked(), m_suspended->isChecked());
+    const int range = std::max(0, m_servoRange->checkedId());
+    const bool autoSuspend = m_autoSuspend->isChecked();
+    const bool suspended = m_suspended->isChecked();
+    editPin([=](PinRecord& r) { editServoFlags(r, range, autoSuspend, suspended); });
     // Every edit clears "Servo Initialised" in the store; show it so.
-    m_initialised->setChecked(decodeServoFlags(r.pinConfig[2]).initialised);
+    m_initialised->setChecked(false);
 }
 
 void PinConfigPages::pwmModesClicked() {
-    if (m_host.boardBusy()) return;
-    editPwmModes(currentRecord(), std::max(0, m_driveMode->checkedId()), std::max(0, m_accelMode->checkedId()));
+    const int drive = std::max(0, m_driveMode->checkedId());
+    const int accel = std::max(0, m_accelMode->checkedId());
+    editPin([=](PinRecord& r) { editPwmModes(r, drive, accel); });
 }
 
 void PinConfigPages::pwmInvertedClicked(bool checked) {
-    if (m_host.boardBusy()) return;
-    editPwmInverted(currentRecord(), checked);
+    editPin([checked](PinRecord& r) { editPwmInverted(r, checked); });
 }
 
 void PinConfigPages::inputLowActiveClicked(bool checked) {
-    if (m_host.boardBusy()) return;
-    editInputLowActive(currentRecord(), checked);
+    editPin([checked](PinRecord& r) { editInputLowActive(r, checked); });
 }
 
 void PinConfigPages::initialLevelFromSlider() {
-    if (m_host.boardBusy()) return;
-    field("TextPWMInitLevel")->setValue(tarvex::initialLevelFromSlider(currentRecord(), m_sliderPwm->value()));
+    const int v = m_sliderPwm->value();
+    field("TextPWMInitLevel")->setValue(v);
+    editPin([v](PinRecord& r) { tarvex::initialLevelFromSlider(r, v); });
 }
 
 void PinConfigPages::initialPositionFromSlider() {
-    if (m_host.boardBusy()) return;
-    field("TextSrvInitPos")->setValue(tarvex::initialPositionFromSlider(currentRecord(), m_sliderServo->value()));
+    const int v = m_sliderServo->value();
+    field("TextSrvInitPos")->setValue(v);
+    editPin([v](PinRecord& r) { tarvex::initialPositionFromSlider(r, v); });
 }
 
 // ---- the board
 
 void PinConfigPages::readConfig(PinConfigSet set) {
-    if (m_host.boardBusy()) return;
     const int pin = m_host.board().store.currentPin;
     auto ok = std::make_shared<bool>(false);
     m_host.runBoardJob([set, pin, ok](BoardContext& c) { *ok = readPinConfig(c.session, set, pin); },
@@ -451,7 +457,6 @@ void PinConfigPages::readConfig(PinConfigSet set) {
 }
 
 void PinConfigPages::writeConfig(PinConfigSet set) {
-    if (m_host.boardBusy()) return;
     commitAll();
     const int pin = m_host.board().store.currentPin;
     m_host.runBoardJob([set, pin](BoardContext& c) { writePinConfig(c.session, set, pin); },

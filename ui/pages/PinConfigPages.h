@@ -76,7 +76,9 @@ private:
     QWidget* buildButtons();
     NumberField* addBox(QGridLayout* grid, int row, int column, const char* control);
 
-    PinRecord& currentRecord();
+    // Applies an edit to CurrentPin's record; while a job owns the store, as
+    // a job behind it. then runs on the GUI thread afterwards.
+    void editPin(std::function<void(PinRecord&)> edit, std::function<void()> then = {});
     void choosePage(int index);
     void boxCommitted(const PinParameterBox& box, int value);
     void boxTextEdited(const PinParameterBox& box, const QString& text);
