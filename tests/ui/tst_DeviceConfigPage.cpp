@@ -539,7 +539,7 @@ private slots:
         store().pins[6].aspectConfig = kAspectConfig4x9;
         store().pins[6].aspects[0].steps[0] = AspectStep{kWait, 0, 0, 0, 33, 1};
         host->context.session.link.state().setBidirectional(true);
-        QVERIFY(writeOnePin(host->context.session, 6));
+        QVERIFY(succeeded(writeOnePin(host->context.session, 6)));
         store().pins[6] = PinRecord{};
         selectPin(7);
         QTest::mouseClick(find<QPushButton>("CommandReadPin"), Qt::LeftButton);
