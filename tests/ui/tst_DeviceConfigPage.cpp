@@ -16,6 +16,7 @@
 #include "StepGrid.h"
 #include "WindowFixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -634,6 +635,58 @@ class TestDeviceConfigInWindow : public QObject {
     Q_OBJECT
 
 private slots:
+    // With and without details, in both shapes and in expert mode (the most
+    // controls): the window keeps its default size on a 1366 x 768 screen and
+    // every visible text control gets the room it needs, inside its parent.
+    // TARVEX_SCREENSHOTS=dir saves a picture of each.
+    void page_fitsTheDefaultSizeUnclipped_data() {
+        QTest::addColumn<bool>("details");
+        QTest::addColumn<int>("shape");
+        QTest::newRow("4, details") << true << 1;
+        QTest::newRow("12, details") << true << 2;
+        QTest::newRow("4") << false << 1;
+        QTest::newRow("12") << false << 2;
+    }
+    void page_fitsTheDefaultSizeUnclipped() {
+        QFETCH(bool, details);
+        QFETCH(int, shape);
+        test::WindowFixture f("");
+        f.w().setExpertMode(true);
+        f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
+        ConfigurationStore& s = f.board().store;
+        s.pins[0].aspectConfig = aspectConfigForOption(shape);
+        s.pins[0].pellamAddressCount = 2;
+        s.pins[0].pinConfig[0] = 1;  // the servo page, the fullest
+        s.pins[0].aspects[0].steps[0] = AspectStep{99, 0, 127, 20, 10, 2};
+        f.w().applyRefreshes({Refresh::AspectGrid, Refresh::AspectDetails, Refresh::PinConfigPage});
+        if (details) f.click("CheckPAspShowDetails");
+        QCOMPARE(f.get<QCheckBox>("CheckPAspShowDetails")->isChecked(), details);
+        QCoreApplication::processEvents();
+        if (const QByteArray dir = qgetenv("TARVEX_SCREENSHOTS"); !dir.isEmpty())
+            f.w().grab().save(QStringLiteral("%1/device-%2-%3.png")
+                                  .arg(QString::fromLocal8Bit(dir), QString(aspectOptionCaption(shape)),
+                                       details ? "details" : "plain"));
+        QVERIFY2(f.w().width() <= 1366 && f.w().frameGeometry().height() <= 768,
+                 qPrintable(QStringLiteral("%1 x %2").arg(f.w().width()).arg(f.w().height())));
+        QStringList clipped;
+        for (QWidget* w : f.w().findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->isWindow() || w->window() != &f.w()) continue;
+            if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLabel*>(w) && !qobject_cast<QLineEdit*>(w))
+                continue;
+            if (auto* tb = qobject_cast<QToolButton*>(w); tb && tb->arrowType() != Qt::NoArrow) continue;
+            QSize need = w->minimumSizeHint().isValid() ? w->minimumSizeHint() : w->sizeHint();
+            // A push button's hint has a style minimum of its own; its caption is what must fit.
+            if (auto* b = qobject_cast<QPushButton*>(w))
+                need.setWidth(b->fontMetrics().horizontalAdvance(b->text()) + 8);
+            const QWidget* p = w->parentWidget();
+            if (w->width() < need.width() || w->height() < need.height() || (p && !p->rect().contains(w->geometry())))
+                clipped << QStringLiteral("%1 %2x%3 needs %4x%5")
+                               .arg(w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName())
+                               .arg(w->width()).arg(w->height()).arg(need.width()).arg(need.height());
+        }
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("; ")));
+    }
+
     void testButton_sendsThroughTheBoardThread_data() {
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QVariantList>("frame");

@@ -94,13 +94,13 @@ DeviceConfigPage::DeviceConfigPage(PageHost& host, QWidget* parent, DeviceList* 
     left->addWidget(buildPinGroup());
     left->addWidget(buildAddressGroup());
     left->addWidget(buildDeviceGroup());
+    left->addWidget(buildButtons());
     left->addStretch(1);
 
     // The configuration pages go under the steps: side by side they would
     // not fit a 1366-pixel screen.
     auto* middle = new QVBoxLayout;
     middle->addWidget(m_grid);
-    middle->addWidget(buildButtons());
     middle->addWidget(m_pinConfigContainer);
     middle->addStretch(1);
 
@@ -143,6 +143,17 @@ QWidget* DeviceConfigPage::buildPinGroup() {
     m_init->setRange(kInitAspectNone, kAspectMaxTwelve);
     grid->addWidget(m_initLabel, 2, 0);
     grid->addWidget(m_init, 2, 1);
+    // The aspect's own board buttons sit with the aspect.
+    m_test = namedButton("CommandPAspTestAspect", "Test", box);
+    m_test->setToolTip(QStringLiteral("Alt + Click for Options"));
+    m_writeSingle = namedButton("CommandPAspWriteAspect", "Write Single", box);
+    auto* aspectButtons = new QHBoxLayout;
+    aspectButtons->addWidget(m_test);
+    aspectButtons->addWidget(m_writeSingle);
+    aspectButtons->addStretch(1);
+    grid->addLayout(aspectButtons, 2, 2, 1, 2);
+    connect(m_writeSingle, &QPushButton::clicked, this, &DeviceConfigPage::writeSingle);
+    connect(MouseDownFilter::install(m_test), &MouseDownFilter::pressed, this, &DeviceConfigPage::testPressed);
 
     auto* shapeRow = new QHBoxLayout;
     shapeRow->addWidget(namedLabel("LabelPAspConf", "Aspects", box));
@@ -302,9 +313,9 @@ QWidget* DeviceConfigPage::buildButtons() {
         {"CommandWriteDevice", "Write Device", OperationName::WriteDevice, 1, 1},
         {"CommandReadAllPins", "Read All Devices", OperationName::ReadAllPins, 0, 2},
         {"CommandWriteAllPins", "Write All Devices", OperationName::WriteAllPins, 1, 2},
-        {"CommandVerifyAllPins", "Verify All Pins", OperationName::VerifyAllPins, 0, 3},
-        {"CommandPAspReadPin", "Read Asp's", OperationName::PAspReadPin, 0, 4},
-        {"CommandPAspWritePin", "Write Asp's", OperationName::PAspWritePin, 1, 4},
+        {"CommandPAspReadPin", "Read Asp's", OperationName::PAspReadPin, 2, 0},
+        {"CommandPAspWritePin", "Write Asp's", OperationName::PAspWritePin, 2, 1},
+        {"CommandVerifyAllPins", "Verify All Pins", OperationName::VerifyAllPins, 2, 2},
     };
     for (const Scheduled& s : scheduled) {
         QPushButton* b = namedButton(s.name, s.caption, box);
@@ -314,15 +325,7 @@ QWidget* DeviceConfigPage::buildButtons() {
         if (op == OperationName::PAspReadPin) m_readAsps = b;
         if (op == OperationName::PAspWritePin) m_writeAsps = b;
     }
-    m_writeSingle = namedButton("CommandPAspWriteAspect", "Write Single", box);
-    grid->addWidget(m_writeSingle, 1, 3);
-    connect(m_writeSingle, &QPushButton::clicked, this, &DeviceConfigPage::writeSingle);
-    m_test = namedButton("CommandPAspTestAspect", "Test", box);
-    m_test->setToolTip(QStringLiteral("Alt + Click for Options"));
-    grid->addWidget(m_test, 0, 5, 2, 1);
-    m_test->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    connect(MouseDownFilter::install(m_test), &MouseDownFilter::pressed, this, &DeviceConfigPage::testPressed);
-    grid->setColumnStretch(6, 1);
+    grid->setColumnStretch(3, 1);
     return box;
 }
 
