@@ -449,10 +449,14 @@ bool DeviceConfigPage::busy() {
     if (!m_host.boardBusy()) return false;
     // The store belongs to the running job: nothing is written now, and the
     // page shows the store again once the job has ended.
-    m_host.runBoardJob([](BoardContext&) {}, [this] {
-        showPin();
-        applyDetails();
-    });
+    if (!m_redrawQueued) {
+        m_redrawQueued = true;
+        m_host.runBoardJob([](BoardContext&) {}, [this] {
+            m_redrawQueued = false;
+            showPin();
+            applyDetails();
+        });
+    }
     return true;
 }
 

@@ -115,6 +115,7 @@ private:
     StepGrid* m_grid;
     QWidget* m_pinConfigContainer;
     PinConfigPages* m_pinConfig;
+    bool m_redrawQueued = false;  // a redraw waits behind the running job
     // The clipboard dialogs, created on first use and kept (their copies last the run).
     EditPinDialog* m_editPin = nullptr;
     EditAspectDialog* m_editAspect = nullptr;
