@@ -17,4 +17,6 @@ inline constexpr const char* kFunctionNotSupported = "Function not supported by 
 inline constexpr const char* kNoValidResponseSize = "No valid response size";
 inline constexpr const char* kNoValidResponseType = "No valid response type";
 
+inline constexpr const char* kNothingToPaste = "Nothing to Paste";
+
 }  // namespace tarvex::msg

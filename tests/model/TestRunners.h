@@ -8,3 +8,7 @@ int runPinConfigurationTests(int argc, char** argv);
 int runAddressAllocationTests(int argc, char** argv);
 int runNumericValueTests(int argc, char** argv);
 int runListenerTests(int argc, char** argv);
+int runAspectEditorTests(int argc, char** argv);
+int runStepRowRulesTests(int argc, char** argv);
+int runCalculatorToolsTests(int argc, char** argv);
+int runGeneralPageRulesTests(int argc, char** argv);

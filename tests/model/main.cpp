@@ -9,5 +9,9 @@ int main(int argc, char** argv) {
     failures += runAddressAllocationTests(argc, argv);
     failures += runNumericValueTests(argc, argv);
     failures += runListenerTests(argc, argv);
+    failures += runAspectEditorTests(argc, argv);
+    failures += runStepRowRulesTests(argc, argv);
+    failures += runCalculatorToolsTests(argc, argv);
+    failures += runGeneralPageRulesTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }

@@ -1,0 +1,55 @@
+#include "EditAspectDialog.h"
+
+#include "BoardContext.h"
+#include "PageHost.h"
+#include "PinEventMessages.h"
+#include "Refresh.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace tarvex::ui {
+
+EditAspectDialog::EditAspectDialog(PageHost& host, QWidget* parent) : QDialog(parent), m_host(host) {
+    setObjectName("dlgEditAspect");
+    setWindowTitle("Edit Aspect");
+    auto* layout = new QHBoxLayout(this);
+    auto add = [&](const char* name, const char* caption, auto action) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, action);
+        layout->addWidget(b);
+    };
+    add("CommandCopy", "Copy Aspect", [this] {
+        copyAspect(m_host.board().store, m_clipboard);
+        accept();
+    });
+    add("CommandPaste", "Paste Aspect", [this] {
+        if (!pasteAspect(m_host.board().store, m_clipboard)) {
+            m_host.prompts().inform(msg::kNothingToPaste, PromptIcon::None);
+            return;
+        }
+        accept();
+    });
+    add("CommandClear", "Clear Aspect", [this] {
+        clearAspect(m_host.board().store);
+        accept();
+    });
+    add("CommandClean", "Cleanup Aspect", [this] {
+        cleanupAspect(m_host.board().store);
+        accept();
+    });
+    add("commandCancel", "Cancel", [this] { reject(); });
+}
+
+void EditAspectDialog::run() {
+    if (m_host.boardBusy()) return;
+    exec();
+    RefreshList r;
+    r.add(Refresh::AspectGrid);
+    r.add(Refresh::AspectDetails);
+    m_host.applyRefreshes(r);
+}
+
+}  // namespace tarvex::ui

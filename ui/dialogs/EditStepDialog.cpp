@@ -1,0 +1,45 @@
+#include "EditStepDialog.h"
+
+#include "BoardContext.h"
+#include "PageHost.h"
+#include "PinClipboard.h"
+#include "Refresh.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace tarvex::ui {
+
+EditStepDialog::EditStepDialog(PageHost& host, QWidget* parent) : QDialog(parent), m_host(host) {
+    setObjectName("dlgEditStep");
+    setWindowTitle("Edit Step");
+    auto* layout = new QHBoxLayout(this);
+    auto add = [&](const char* name, const char* caption, auto action) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, action);
+        layout->addWidget(b);
+    };
+    add("commandInsert", "Insert Step", [this] {
+        insertStep(m_host.board().store);
+        accept();
+    });
+    add("commandDelete", "Delete Step", [this] {
+        deleteStep(m_host.board().store);
+        accept();
+    });
+    add("commandCancel", "Cancel", [this] { reject(); });
+}
+
+void EditStepDialog::run(int step) {
+    if (m_host.boardBusy() || step < 0 || step > 8) return;
+    m_host.board().store.currentStep = static_cast<uint8_t>(step);
+    exec();
+    RefreshList r;
+    r.add(Refresh::AspectGrid);
+    r.add(Refresh::AspectDetails);
+    m_host.applyRefreshes(r);
+}
+
+}  // namespace tarvex::ui

@@ -1,0 +1,514 @@
+#include "DeviceConfigPage.h"
+
+#include "AspectEditor.h"
+#include "BoardContext.h"
+#include "DeviceGroup.h"
+#include "EditAspectDialog.h"
+#include "EditPinDialog.h"
+#include "EditStepDialog.h"
+#include "MouseDownFilter.h"
+#include "NumberField.h"
+#include "PageHost.h"
+#include "PinConfigPages.h"
+#include "PinTransactions.h"
+#include "StepGrid.h"
+#include "StepEncoding.h"
+#include "StepRowRules.h"
+#include "StoreText.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace tarvex::ui {
+
+namespace {
+
+QLabel* namedLabel(const char* name, const char* text, QWidget* parent) {
+    auto* l = new QLabel(QString::fromLatin1(text), parent);
+    if (name) l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QPushButton* namedButton(const char* name, const char* text, QWidget* parent) {
+    auto* b = new QPushButton(QString::fromLatin1(text), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+// Commits a plain text box on a click into it and when the focus leaves it
+// for another control, as the number fields do.
+class ClickOrLeave : public QObject {
+public:
+    ClickOrLeave(QLineEdit* box, std::function<void()> action) : QObject(box), m_action(std::move(action)) {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            m_action();
+        } else if (event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) m_action();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+template <typename W>
+void setQuietly(W* w, const QString& text) {
+    const QSignalBlocker block(w);
+    if (w->text() != text) w->setText(text);
+}
+
+}  // namespace
+
+DeviceConfigPage::DeviceConfigPage(PageHost& host, QWidget* parent, DeviceList* list)
+    : QWidget(parent), m_host(host), m_deviceList(list ? list : &m_ownDeviceList) {
+    setObjectName(QStringLiteral("DeviceConfigPage"));
+    m_grid = new StepGrid(host, this);
+    m_pinConfigContainer = new QWidget(this);
+    m_pinConfigContainer->setObjectName(QStringLiteral("PinConfigContainer"));
+    auto* pinConfigLayout = new QVBoxLayout(m_pinConfigContainer);
+    pinConfigLayout->setContentsMargins(0, 0, 0, 0);
+    m_pinConfig = new PinConfigPages(host, m_pinConfigContainer);
+    pinConfigLayout->addWidget(m_pinConfig);
+    pinConfigLayout->addStretch(1);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(buildPinGroup());
+    left->addWidget(buildAddressGroup());
+    left->addWidget(buildDeviceGroup());
+    left->addWidget(buildButtons());
+    left->addStretch(1);
+
+    // The configuration pages go under the steps: side by side they would
+    // not fit a 1366-pixel screen.
+    auto* middle = new QVBoxLayout;
+    middle->addWidget(m_grid);
+    middle->addWidget(m_pinConfigContainer);
+    middle->addStretch(1);
+
+    auto* page = new QHBoxLayout(this);
+    page->addLayout(left);
+    page->addLayout(middle, 1);
+
+    // Start-up applies the shape options once.
+    showPin();
+    applyDetails();
+    refreshAddressDisplays();
+    refreshDeviceList();
+}
+
+QWidget* DeviceConfigPage::buildPinGroup() {
+    auto* box = new QGroupBox(this);
+    auto* grid = new QGridLayout(box);
+
+    auto* pinLabel = namedLabel("LabelPAspOutput", "Pin", box);
+    pinLabel->setToolTip(QStringLiteral("Click for copy/paste tools"));
+    m_pin = new NumberField(QStringLiteral("TextPAspOutput"), QStringLiteral("UpDownPAspOutput"), box);
+    m_description = new QLineEdit(box);
+    m_description->setObjectName(QStringLiteral("TextPAspDesc"));
+    grid->addWidget(pinLabel, 0, 0);
+    grid->addWidget(m_pin, 0, 1);
+    grid->addWidget(m_description, 0, 2, 1, 2);
+
+    m_aspectLabel = namedLabel("LabelPAspAspect", "Aspect", box);
+    m_aspectLabel->setToolTip(QStringLiteral("Click for copy/paste tools"));
+    m_aspect = new NumberField(QStringLiteral("TextPAspAspect"), QStringLiteral("UpDownPAspAspect"), box);
+    m_aspect->setRange(0, kAspectMaxTwelve);
+    m_aspectDescription = new QLineEdit(box);
+    m_aspectDescription->setObjectName(QStringLiteral("TextPAspAspDesc"));
+    grid->addWidget(m_aspectLabel, 1, 0);
+    grid->addWidget(m_aspect, 1, 1);
+    grid->addWidget(m_aspectDescription, 1, 2, 1, 2);
+
+    m_initLabel = namedLabel("LabelPAspInit", "Init", box);
+    m_init = new NumberField(QStringLiteral("TextPAspInit"), QStringLiteral("UpDownPAspInit"), box);
+    m_init->setRange(kInitAspectNone, kAspectMaxTwelve);
+    grid->addWidget(m_initLabel, 2, 0);
+    grid->addWidget(m_init, 2, 1);
+    // The aspect's own board buttons sit with the aspect.
+    m_test = namedButton("CommandPAspTestAspect", "Test", box);
+    m_test->setToolTip(QStringLiteral("Alt + Click for Options"));
+    m_writeSingle = namedButton("CommandPAspWriteAspect", "Write Single", box);
+    auto* aspectButtons = new QHBoxLayout;
+    aspectButtons->addWidget(m_test);
+    aspectButtons->addWidget(m_writeSingle);
+    aspectButtons->addStretch(1);
+    grid->addLayout(aspectButtons, 2, 2, 1, 2);
+    connect(m_writeSingle, &QPushButton::clicked, this, &DeviceConfigPage::writeSingle);
+    connect(MouseDownFilter::install(m_test), &MouseDownFilter::pressed, this, &DeviceConfigPage::testPressed);
+
+    auto* shapeRow = new QHBoxLayout;
+    shapeRow->addWidget(namedLabel("LabelPAspConf", "Aspects", box));
+    m_shape = new QButtonGroup(box);
+    for (int i = 0; i < 3; ++i) {
+        m_shapeOptions[i] = new QRadioButton(QString::fromLatin1(aspectOptionCaption(i)), box);
+        m_shapeOptions[i]->setObjectName(QStringLiteral("OptionPAspConf(%1)").arg(i));
+        m_shape->addButton(m_shapeOptions[i], i);
+        shapeRow->addWidget(m_shapeOptions[i]);
+    }
+    shapeRow->addStretch(1);
+    grid->addLayout(shapeRow, 3, 0, 1, 4);
+
+    m_countHeading = namedLabel("LabelPASPAdrCnt", "Nr Of Addresses", box);
+    m_dccCount = new NumberField(QStringLiteral("TextPaspDCCn"), QStringLiteral("UpDownPaspDCCn"), box);
+    m_dccCount->setRange(0, kDccCountMax);
+    m_dccCount->lineEdit()->setToolTip(QStringLiteral("Nr of DCC addresses assigned to Pin"));
+    m_xdccCount = new NumberField(QStringLiteral("TextPAspXDCCn"), QStringLiteral("UpDownPaspXDCCn"), box);
+    m_xdccCount->setRange(0, kXdccCountMax);
+    m_pellamCount = new NumberField(QStringLiteral("TextPaspPellamn"), QStringLiteral("UpDownPaspPellamn"), box);
+    m_pellamCount->setRange(0, kPellamCountMax);
+    m_pellamCount->lineEdit()->setToolTip(QStringLiteral("Nr of Serial addresses assigned to Pin"));
+    auto* counts = new QHBoxLayout;
+    counts->addWidget(m_dccCount);
+    counts->addWidget(m_xdccCount);
+    counts->addWidget(m_pellamCount);
+    counts->addStretch(1);
+    grid->addWidget(m_countHeading, 4, 0, 1, 2);
+    grid->addLayout(counts, 4, 2, 1, 2);
+
+    m_showDetails = new QCheckBox(QStringLiteral("Show Details"), box);
+    m_showDetails->setObjectName(QStringLiteral("CheckPAspShowDetails"));
+    grid->addWidget(m_showDetails, 5, 0, 1, 4);
+    grid->setColumnStretch(3, 1);
+
+    connect(MouseDownFilter::install(pinLabel), &MouseDownFilter::pressed, this, [this](const MouseDown& d) {
+        if (d.button == Qt::LeftButton) openPinTools();
+    });
+    connect(MouseDownFilter::install(m_aspectLabel), &MouseDownFilter::pressed, this, [this](const MouseDown& d) {
+        if (d.button == Qt::LeftButton) openAspectTools();
+    });
+    connect(m_grid, &StepGrid::stepLabelClicked, this, &DeviceConfigPage::openStepTools);
+    connect(m_pin, &NumberField::committed, this, &DeviceConfigPage::commitPinBox);
+    connect(m_aspect, &NumberField::committed, this, &DeviceConfigPage::commitAspectBox);
+    connect(m_init, &NumberField::committed, this, [this](int v) {
+        if (busy()) return;
+        m_init->setValue(commitInitAspect(m_host.board().store, v, m_init->spinnerMax()));
+    });
+    const auto countCommit = [this](NumberField* field, AddressKind kind) {
+        connect(field, &NumberField::committed, this, [this, field, kind](int v) {
+            if (busy()) return;
+            field->setValue(commitAddressCount(m_host.board().store, kind, v));
+            m_host.applyRefreshes(RefreshList{Refresh::AddressDisplays});
+        });
+    };
+    countCommit(m_dccCount, AddressKind::Dcc);
+    countCommit(m_xdccCount, AddressKind::Xdcc);
+    countCommit(m_pellamCount, AddressKind::Pellam);
+    connect(m_description, &QLineEdit::textEdited, this,
+            [this](const QString& t) {
+                if (!busy()) storeDescription(m_host.board().store, toStoreText(t));
+            });
+    connect(m_aspectDescription, &QLineEdit::textEdited, this,
+            [this](const QString& t) {
+                if (!busy()) storeAspectDescription(m_host.board().store, toStoreText(t));
+            });
+    connect(m_shape, &QButtonGroup::idClicked, this, [this](int option) {
+        if (!busy()) applyShape(option);
+    });
+    connect(m_showDetails, &QCheckBox::clicked, this, [this] {
+        if (!busy()) applyDetails();
+    });
+    return box;
+}
+
+QWidget* DeviceConfigPage::buildAddressGroup() {
+    m_details = new QGroupBox(this);
+    m_details->setObjectName(QStringLiteral("FrameAspdetails"));
+    auto* grid = new QGridLayout(m_details);
+    const char* headings[] = {"Serial", "B-DCC", "X-DCC"};
+    for (int i = 0; i < 3; ++i) grid->addWidget(namedLabel(nullptr, headings[i], m_details), 0, i);
+    m_serialAddress = namedLabel("lblSerialAddress", "-", m_details);
+    m_dccAddress = namedLabel("lblDCCAddress", "-", m_details);
+    m_xdccAddress = namedLabel("lblXDCCAddress", "-", m_details);
+    m_pinAddress = namedLabel("lblPinAddress", "0.0", m_details);
+    grid->addWidget(m_serialAddress, 1, 0);
+    grid->addWidget(m_dccAddress, 1, 1);
+    grid->addWidget(m_xdccAddress, 1, 2);
+    grid->addWidget(m_pinAddress, 1, 3);
+    grid->setColumnStretch(4, 1);
+    return m_details;
+}
+
+QWidget* DeviceConfigPage::buildDeviceGroup() {
+    auto* box = new QGroupBox(QStringLiteral("Device"), this);
+    auto* grid = new QGridLayout(box);
+    m_devices = new QComboBox(box);
+    m_devices->setObjectName(QStringLiteral("cboDevice"));
+    m_devices->setEditable(true);
+    m_devices->setInsertPolicy(QComboBox::NoInsert);
+    m_devices->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_devices->setMinimumContentsLength(18);
+    grid->addWidget(m_devices, 0, 0, 1, 3);
+
+    auto* load = namedButton("CommandPAspPreLoad", "Load Device", box);
+    auto* save = namedButton("CommandSaveDevice", "Save Device", box);
+    auto* reload = namedButton("CommandReloadDD", "Reload DD", box);
+    reload->setToolTip(QStringLiteral("Reload DD to load new file, Shift + Reload DD to append"));
+    grid->addWidget(load, 1, 0);
+    grid->addWidget(save, 1, 1);
+    grid->addWidget(reload, 1, 2);
+
+    grid->addWidget(namedLabel(nullptr, "Definitions Loaded:", box), 2, 0);
+    m_ddVersion = namedLabel("lblDDVersion", kNoDefinitionsLoaded, box);
+    m_ddVersion->setWordWrap(true);
+    grid->addWidget(m_ddVersion, 2, 1, 1, 2);
+
+    grid->addWidget(namedLabel("LabelDevicePin", "Device Pin", box), 3, 0);
+    m_devicePin = new QLineEdit(box);
+    m_devicePin->setObjectName(QStringLiteral("TextDevicePin"));
+    m_devicePin->setMaximumWidth(m_devicePin->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
+    grid->addWidget(m_devicePin, 3, 1);
+    grid->addWidget(namedLabel("LabelDeviceDescription", "Device Name", box), 4, 0);
+    m_deviceDescription = new QLineEdit(box);
+    m_deviceDescription->setObjectName(QStringLiteral("TextDeviceDescription"));
+    grid->addWidget(m_deviceDescription, 4, 1, 1, 2);
+
+    connect(load, &QPushButton::clicked, this, &DeviceConfigPage::loadDevice);
+    connect(save, &QPushButton::clicked, this, &DeviceConfigPage::saveDevice);
+    connect(MouseDownFilter::install(reload), &MouseDownFilter::pressed, this, &DeviceConfigPage::reloadPressed);
+    new ClickOrLeave(m_devicePin, [this] {
+        if (!busy()) showDeviceGroup(true);
+    });
+    connect(m_devicePin, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (!busy()) enterDevicePin(m_host.board().store, toStoreText(t));
+    });
+    connect(m_deviceDescription, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (!busy()) enterDeviceDescription(m_host.board().store, toStoreText(t));
+    });
+    return box;
+}
+
+QWidget* DeviceConfigPage::buildButtons() {
+    auto* box = new QWidget(this);
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    struct Scheduled {
+        const char* name;
+        const char* caption;
+        OperationName op;
+        int row, column;
+    };
+    const Scheduled scheduled[] = {
+        {"CommandReadPin", "Read Pin", OperationName::ReadPin, 0, 0},
+        {"CommandWritePin", "Write Pin", OperationName::WritePin, 1, 0},
+        {"CommandReadDevice", "Read Device", OperationName::ReadDevice, 0, 1},
+        {"CommandWriteDevice", "Write Device", OperationName::WriteDevice, 1, 1},
+        {"CommandReadAllPins", "Read All Devices", OperationName::ReadAllPins, 0, 2},
+        {"CommandWriteAllPins", "Write All Devices", OperationName::WriteAllPins, 1, 2},
+        {"CommandPAspReadPin", "Read Asp's", OperationName::PAspReadPin, 2, 0},
+        {"CommandPAspWritePin", "Write Asp's", OperationName::PAspWritePin, 2, 1},
+        {"CommandVerifyAllPins", "Verify All Pins", OperationName::VerifyAllPins, 2, 2},
+    };
+    for (const Scheduled& s : scheduled) {
+        QPushButton* b = namedButton(s.name, s.caption, box);
+        grid->addWidget(b, s.row, s.column);
+        const OperationName op = s.op;
+        connect(b, &QPushButton::clicked, this, [this, op] { m_host.requestOperation(op); });
+        if (op == OperationName::PAspReadPin) m_readAsps = b;
+        if (op == OperationName::PAspWritePin) m_writeAsps = b;
+    }
+    grid->setColumnStretch(3, 1);
+    return box;
+}
+
+bool DeviceConfigPage::showDetails() const { return m_showDetails->isChecked(); }
+
+void DeviceConfigPage::showPin() {
+    ConfigurationStore& s = m_host.board().store;
+    m_pin->setRange(s.numberingBase, s.numberingBase + kPinCount - 1);
+    const PinView v = showPinView(s);
+    m_pin->setText(QString::fromStdString(v.pinText));
+    setQuietly(m_description, fromStoreText(v.description));
+    showDeviceGroup(false);
+    setQuietly(m_aspectDescription, fromStoreText(v.aspectDescription));
+    m_aspect->setText(QString::fromStdString(v.aspectText));
+    m_init->setText(QString::fromStdString(v.initText));
+    m_dccCount->setText(QString::fromStdString(v.dccCountText));
+    m_xdccCount->setText(QString::fromStdString(v.xdccCountText));
+    m_pellamCount->setText(QString::fromStdString(v.pellamCountText));
+    m_grid->refreshAllRows();
+    {
+        const QSignalBlocker block(m_shape);
+        m_shapeOptions[v.shapeOption]->setChecked(true);
+    }
+    applyShape(v.shapeOption);
+}
+
+void DeviceConfigPage::showDeviceGroup(bool emptyMemberName) {
+    ConfigurationStore& s = m_host.board().store;
+    const DeviceGroupView v = emptyMemberName ? refreshDeviceGroup(s) : tarvex::showDeviceGroup(s);
+    setQuietly(m_devicePin, QString::fromStdString(v.pinText));
+    setQuietly(m_deviceDescription, fromStoreText(v.descriptionText));
+    m_deviceDescription->setEnabled(v.descriptionEditable);
+}
+
+void DeviceConfigPage::applyShape(int option) {
+    ConfigurationStore& s = m_host.board().store;
+    const AspectShapeView v = applyAspectShape(s, option, showDetails());
+    for (QWidget* w : std::initializer_list<QWidget*>{m_aspectLabel, m_aspect, m_initLabel, m_init,
+                                                      m_aspectDescription, m_test})
+        w->setVisible(v.aspectControlsVisible);
+    m_writeSingle->setVisible(v.detailHeadersVisible);
+    m_grid->setDetailHeadersVisible(v.detailHeadersVisible);
+    if (v.aspectMax) {
+        m_aspect->setRange(0, *v.aspectMax);
+        m_init->setRange(kInitAspectNone, *v.aspectMax);
+    }
+    // The boxes show the new limits; CurrentAspect and InitAspect follow at their next commit.
+    m_aspect->setText(QString::fromStdString(shapeLimitedAspectText(option, m_aspect->text().toStdString())));
+    m_init->setText(QString::fromStdString(shapeLimitedInitText(option, m_init->text().toStdString())));
+    m_grid->setVisibleRows(v.visibleRows);
+    m_grid->refreshAllRows();
+}
+
+void DeviceConfigPage::applyDetails() {
+    const ConfigurationStore& s = m_host.board().store;
+    const DetailsView v = detailsView(showDetails(), s.expertMode, m_shape->checkedId());
+    m_details->setVisible(v.details);
+    m_pinConfigContainer->setVisible(v.details);
+    m_pinConfig->applyDetailView(v.details);
+    m_readAsps->setVisible(v.expertButtons);
+    m_writeAsps->setVisible(v.expertButtons);
+    m_writeSingle->setVisible(v.writeSingleAndHeaders);
+    m_grid->setDetailHeadersVisible(v.writeSingleAndHeaders);
+    applyDetailView();
+}
+
+void DeviceConfigPage::applyDetailView() {
+    const AddressCountView v = addressCountView(m_dccCount->text().toStdString(), m_xdccCount->text().toStdString(),
+                                                m_pellamCount->text().toStdString(), showDetails());
+    m_dccCount->setVisible(v.dcc);
+    m_xdccCount->setVisible(v.xdcc);
+    m_pellamCount->setVisible(v.pellam);
+    m_countHeading->setVisible(v.heading);
+}
+
+void DeviceConfigPage::refreshAddressDisplays() {
+    BoardContext& b = m_host.board();
+    const PinAddressLabels l = pinAddressLabels(b.store, b.link.state().extendedAddressing());
+    m_serialAddress->setText(QString::fromStdString(l.serial));
+    m_dccAddress->setText(QString::fromStdString(l.dcc));
+    m_xdccAddress->setText(QString::fromStdString(l.xdcc));
+    m_pinAddress->setText(QString::fromStdString(l.pinAddress));
+}
+
+void DeviceConfigPage::refreshDeviceList() {
+    const QSignalBlocker block(m_devices);
+    const QString typed = m_devices->currentText();
+    m_devices->clear();
+    for (const std::string& name : m_deviceList->names) m_devices->addItem(fromStoreText(name));
+    m_devices->setCurrentIndex(-1);
+    m_devices->setEditText(typed);
+    m_ddVersion->setText(fromStoreText(m_deviceList->versionText));
+}
+
+void DeviceConfigPage::commitAll() {
+    m_grid->commitVisibleRows();
+    m_pinConfig->commitAll();
+}
+
+void DeviceConfigPage::showConfigurationPage() { m_pinConfig->showConfigurationPage(); }
+
+void DeviceConfigPage::openPinTools() {
+    if (busy()) return;
+    if (!m_editPin) m_editPin = new EditPinDialog(m_host, this);
+    m_editPin->run();
+}
+
+void DeviceConfigPage::openAspectTools() {
+    if (busy()) return;
+    if (!m_editAspect) m_editAspect = new EditAspectDialog(m_host, this);
+    m_editAspect->run();
+}
+
+void DeviceConfigPage::openStepTools(int row) {
+    if (busy()) return;
+    if (!m_editStep) m_editStep = new EditStepDialog(m_host, this);
+    m_editStep->run(row);
+}
+
+bool DeviceConfigPage::busy() {
+    if (!m_host.boardBusy()) return false;
+    // The store belongs to the running job: nothing is written now, and the
+    // page shows the store again once the job has ended.
+    if (!m_redrawQueued) {
+        m_redrawQueued = true;
+        m_host.runBoardJob([](BoardContext&) {}, [this] {
+            m_redrawQueued = false;
+            showPin();
+            applyDetails();
+        });
+    }
+    return true;
+}
+
+void DeviceConfigPage::commitPinBox(int value) {
+    if (busy()) return;
+    // Every pending edit belongs to the pin that is still selected.
+    commitAll();
+    ConfigurationStore& s = m_host.board().store;
+    m_pin->setValue(commitPin(s, value));
+    refreshAddressDisplays();
+    showPin();
+    applyDetailView();
+    showConfigurationPage();
+}
+
+void DeviceConfigPage::commitAspectBox(int value) {
+    if (busy()) return;
+    // The rows still show the old aspect: their pending entries go there.
+    m_grid->commitVisibleRows();
+    m_aspect->setValue(commitAspect(m_host.board().store, value, m_aspect->spinnerMax()));
+    showPin();
+    applyDetailView();
+}
+
+void DeviceConfigPage::writeSingle() {
+    m_host.runBoardJob([](BoardContext& b) { writeAspect(b.session, b.store.currentPin, b.store.currentAspect); });
+}
+
+void DeviceConfigPage::testPressed(const MouseDown& down) {
+    if (down.button != Qt::LeftButton) return;
+    const KeyModifiers keys{down.shift, down.ctrl, down.alt};
+    m_host.runBoardJob([keys](BoardContext& b) { b.live.testButtonDown(MouseButton::Left, keys); });
+}
+
+void DeviceConfigPage::reloadPressed(const MouseDown& down) {
+    if (down.button != Qt::LeftButton || busy()) return;
+    const bool append = down.shift && !down.ctrl && !down.alt;
+    reloadDeviceDefinitions(m_host.board().store, *m_deviceList, m_host.prompts(), append);
+    refreshDeviceList();
+}
+
+void DeviceConfigPage::loadDevice() {
+    if (busy()) return;
+    const QString text = m_devices->currentText();
+    const int index = m_devices->currentIndex();
+    const int selected = index >= 0 && m_devices->itemText(index) == text ? index : -1;
+    tarvex::loadDevice(m_host.board().store, *m_deviceList, toStoreText(text), selected, m_host.prompts(),
+                       [this](const RefreshList& list) { m_host.applyRefreshes(list); });
+}
+
+void DeviceConfigPage::saveDevice() {
+    if (!busy()) tarvex::saveDevice(m_host.board().store, m_host.prompts());
+}
+
+}  // namespace tarvex::ui

@@ -1,0 +1,293 @@
+#include "StepGrid.h"
+
+#include "BoardContext.h"
+#include "CalculatorTools.h"
+#include "EventMapToolDialog.h"
+#include "InstructionTable.h"
+#include "NumericValue.h"
+#include "PageHost.h"
+#include "PatternToolDialog.h"
+#include "StepEncoding.h"
+#include "TimeToolDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+namespace tarvex::ui {
+
+namespace {
+
+constexpr const char* kFieldNames[kStepFields] = {"TextPAspOffset", "TextPAspPar1", "TextPAspPar2", "TextPAspPar3"};
+constexpr const char* kFieldStartTexts[kStepFields] = {"00", "000", "00", "0"};
+constexpr const char* kHelpToolTip = "Double-click for help-tool";
+constexpr int kColumnStep = 0, kColumnInstruction = 1, kColumnFade = 2, kColumnFirstField = 3, kColumnTime = 7;
+
+QString indexed(const char* name, int i) { return QStringLiteral("%1(%2)").arg(QString::fromLatin1(name)).arg(i); }
+
+QLabel* header(const char* name, const char* text, QWidget* parent) {
+    auto* l = new QLabel(QString::fromLatin1(text), parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+}  // namespace
+
+StepGrid::StepGrid(PageHost& host, QWidget* parent)
+    : QWidget(parent),
+      m_host(host),
+      m_headStep(header("LabelPAspHStep", "Step", this)),
+      m_headInstruction(header("LabelPAspHInst", "Instruction", this)),
+      m_headFade(header("LabelPAspHFade", "Fade", this)) {
+    setObjectName(QStringLiteral("StepGrid"));
+    m_headFields = {header("LabelPAspOffset", "Par 0", this), header("LabelPAspHParam1", "Par 1", this),
+                    header("LabelPASpHParam2", "Par 2", this), header("LabelPAspHParam3", "Base", this)};
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(2);
+    grid->addWidget(m_headStep, 0, kColumnStep);
+    grid->addWidget(m_headInstruction, 0, kColumnInstruction);
+    grid->addWidget(m_headFade, 0, kColumnFade);
+    for (int f = 0; f < kStepFields; ++f) grid->addWidget(m_headFields[f], 0, kColumnFirstField + f);
+
+    const auto& list = instructionList();
+    const int boxWidth = fontMetrics().horizontalAdvance(QStringLiteral("-0000")) + 12;
+    for (int r = 0; r < kStepRows; ++r) {
+        Row& row = m_rows[r];
+        row.step = new QLabel(QString::number(r), this);
+        row.step->setObjectName(indexed("LabelPAspStep", r));
+        row.step->setToolTip(QStringLiteral("Click to Insert/Delete step"));
+        row.step->installEventFilter(this);
+        row.instruction = new QComboBox(this);
+        row.instruction->setObjectName(indexed("ComboPAspInst", r));
+        for (const InstructionListItem& item : list)
+            row.instruction->addItem(QString::fromStdString(item.name), int(item.opcode));
+        row.instruction->setMaxVisibleItems(20);
+        row.fade = new QCheckBox(this);
+        row.fade->setObjectName(indexed("CheckPAspFade", r));
+        for (int f = 0; f < kStepFields; ++f) {
+            auto* e = new QLineEdit(QString::fromLatin1(kFieldStartTexts[f]), this);
+            e->setObjectName(indexed(kFieldNames[f], r));
+            e->setFixedWidth(boxWidth);
+            e->setAutoFillBackground(true);
+            if (f != int(StepField::Offset)) e->setToolTip(QString::fromLatin1(kHelpToolTip));
+            e->installEventFilter(this);
+            connect(e, &QLineEdit::returnPressed, this, [this, r, f] { commit(r, StepField(f)); });
+            row.fields[f] = e;
+        }
+        row.time = new QLabel(QString::fromLatin1(kZeroDurationText), this);
+        row.time->setObjectName(indexed("LabelPAspTime", r));
+        row.time->setToolTip(QString::fromLatin1(kHelpToolTip));
+        row.time->installEventFilter(this);
+
+        grid->addWidget(row.step, r + 1, kColumnStep);
+        grid->addWidget(row.instruction, r + 1, kColumnInstruction);
+        grid->addWidget(row.fade, r + 1, kColumnFade, Qt::AlignCenter);
+        for (int f = 0; f < kStepFields; ++f) grid->addWidget(row.fields[f], r + 1, kColumnFirstField + f);
+        grid->addWidget(row.time, r + 1, kColumnTime);
+
+        connect(row.instruction, &QComboBox::activated, this, [this, r](int index) {
+            if (m_host.boardBusy()) return refreshRowLater(r);
+            const int opcode = m_rows[r].instruction->itemData(index).toInt();
+            show(r, chooseRowInstruction(step(r), opcode, currentPin(), numberingBase()));
+        });
+        connect(row.fade, &QCheckBox::clicked, this, [this, r](bool checked) {
+            if (m_host.boardBusy()) return refreshRowLater(r);
+            show(r, setRowFade(step(r), checked, currentPin(), numberingBase()));
+        });
+    }
+    grid->setColumnStretch(kColumnTime + 1, 1);
+    grid->setRowStretch(kStepRows + 1, 1);
+}
+
+AspectStep& StepGrid::step(int row) {
+    ConfigurationStore& s = m_host.board().store;
+    return s.pins[s.currentPin % kPinCount].aspects[s.currentAspect % kAspectEntries].steps[row];
+}
+
+int StepGrid::currentPin() const { return m_host.board().store.currentPin; }
+int StepGrid::numberingBase() const { return m_host.board().store.numberingBase; }
+
+void StepGrid::refreshRow(int row) { show(row, tarvex::refreshRow(step(row), currentPin(), numberingBase())); }
+
+void StepGrid::refreshAllRows() {
+    for (int r = 0; r < kStepRows; ++r) refreshRow(r);
+}
+
+void StepGrid::show(int row, const StepRowView& view, int committedField) {
+    Row& w = m_rows[row];
+    {
+        const QSignalBlocker block(w.instruction);
+        w.instruction->setCurrentIndex(view.listIndex);
+    }
+    {
+        const QSignalBlocker block(w.fade);
+        w.fade->setChecked(view.fadeChecked);
+    }
+    w.fade->setVisible(view.fadeAllowed && row < m_visibleRows);
+    for (int f = 0; f < kStepFields; ++f) {
+        QLineEdit* e = w.fields[f];
+        // A commit of one box leaves what is typed in the others to their own commits.
+        if (committedField < 0 || committedField == f || !view.used[f]) {
+            const QSignalBlocker block(e);
+            e->setText(QString::fromStdString(view.texts[f]));
+        }
+        QPalette p = e->palette();
+        p.setColor(QPalette::Base, palette().color(view.used[f] ? QPalette::Base : QPalette::Button));
+        e->setPalette(p);
+        m_headFields[f]->setText(QString::fromStdString(view.headers[f]));
+    }
+    m_headFade->setText(QString::fromStdString(view.fadeHeader));
+    w.time->setText(QString::fromStdString(view.duration));
+}
+
+void StepGrid::setVisibleRows(int count) {
+    m_visibleRows = count;
+    for (int r = 0; r < kStepRows; ++r) {
+        const bool v = r < count;
+        Row& w = m_rows[r];
+        w.step->setVisible(v);
+        w.instruction->setVisible(v);
+        w.fade->setVisible(v && instructionInfo(step(r).opcode).fadeAllowed);
+        for (QLineEdit* e : w.fields) e->setVisible(v);
+        w.time->setVisible(v);
+    }
+}
+
+void StepGrid::setDetailHeadersVisible(bool visible) {
+    m_headStep->setVisible(visible);
+    m_headInstruction->setVisible(visible);
+}
+
+void StepGrid::refreshRowLater(int row) {
+    // The store belongs to the running job; the row is redrawn once it ended.
+    m_host.runBoardJob([](BoardContext&) {}, [this, row] { refreshRow(row); });
+}
+
+void StepGrid::commit(int row, StepField field) {
+    // While a job owns the store, the typed text waits for the next commit.
+    if (m_host.boardBusy()) return;
+    const int entry = integerValue(m_rows[row].fields[int(field)]->text().toStdString());
+    show(row, commitField(step(row), field, entry, currentPin(), numberingBase()), int(field));
+}
+
+void StepGrid::commitVisibleRows() {
+    for (int r = 0; r < kStepRows; ++r) {
+        if (!m_rows[r].fields[0]->isVisibleTo(this)) continue;
+        for (int f = 0; f < kStepFields; ++f) commit(r, StepField(f));
+    }
+}
+
+bool StepGrid::findField(QObject* watched, int& row, int& field) const {
+    for (int r = 0; r < kStepRows; ++r)
+        for (int f = 0; f < kStepFields; ++f)
+            if (m_rows[r].fields[f] == watched) {
+                row = r;
+                field = f;
+                return true;
+            }
+    return false;
+}
+
+bool StepGrid::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    int row = 0;
+    int field = 0;
+    if (findField(watched, row, field)) {
+        if (type == QEvent::MouseButtonRelease) {
+            commit(row, StepField(field));  // a click into the box checks it, as leaving it does
+        } else if (type == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) commit(row, StepField(field));
+        } else if (type == QEvent::MouseButtonDblClick && field != int(StepField::Offset)) {
+            if (field == int(StepField::Par1))
+                openPar1Tool(row);
+            else
+                openTimeTool(row);
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    for (int r = 0; r < kStepRows; ++r) {
+        if (watched == m_rows[r].time && type == QEvent::MouseButtonDblClick) {
+            openTimeTool(r);
+            return true;
+        }
+        if (watched == m_rows[r].step && type == QEvent::MouseButtonPress) {
+            emit stepLabelClicked(r);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void StepGrid::openPar1Tool(int row) {
+    if (m_host.boardBusy()) return;
+    QLineEdit* box = m_rows[row].fields[int(StepField::Par1)];
+    const int opcode = step(row).opcode;
+    const QString original = box->text();
+    const int entry = integerValue(original.toStdString());
+    QString result;
+    switch (par1HelpTool(opcode)) {
+    case HelpTool::Pattern: {
+        PatternToolDialog* tool = patternTool();
+        tool->setUp(patternToolSetup(entry, patternOutputCount(opcode)), original);
+        tool->exec();
+        result = tool->parameterText();
+        break;
+    }
+    case HelpTool::EventMap: {
+        EventMapToolDialog* tool = eventMapTool();
+        tool->setUp(decodeEventMap(entry), original);
+        tool->exec();
+        result = tool->parameterText();
+        break;
+    }
+    default:
+        m_host.prompts().inform(kHelpToolNotAvailable, PromptIcon::None);
+        return;
+    }
+    {
+        const QSignalBlocker block(box);
+        box->setText(result);
+    }
+    show(row, takePar1FromTool(step(row), integerValue(result.toStdString()), currentPin(), numberingBase()));
+}
+
+void StepGrid::openTimeTool(int row) {
+    if (m_host.boardBusy()) return;
+    if (timeHelpTool(step(row).opcode) != HelpTool::Time) {
+        m_host.prompts().inform(kHelpToolNotAvailable, PromptIcon::None);
+        return;
+    }
+    Row& w = m_rows[row];
+    TimeToolDialog* tool = timeTool();
+    tool->setBaseText(w.fields[int(StepField::Par3)]->text());
+    tool->setSliderValue(integerValue(w.fields[int(StepField::Par2)]->text().toStdString()));
+    tool->exec();
+    show(row, takeTimeFromTool(step(row), tool->sliderValue(), integerValue(tool->baseText().toStdString()),
+                               currentPin(), numberingBase()));
+}
+
+TimeToolDialog* StepGrid::timeTool() {
+    if (!m_timeTool) m_timeTool = new TimeToolDialog(this);
+    return m_timeTool;
+}
+
+PatternToolDialog* StepGrid::patternTool() {
+    if (!m_patternTool) m_patternTool = new PatternToolDialog(this);
+    return m_patternTool;
+}
+
+EventMapToolDialog* StepGrid::eventMapTool() {
+    if (!m_eventMapTool) m_eventMapTool = new EventMapToolDialog(this);
+    return m_eventMapTool;
+}
+
+}  // namespace tarvex::ui
