@@ -2,11 +2,17 @@
 
 #include "SimulatedBoardPort.h"
 #include "WindowMessages.h"
+#include "FileMessages.h"
+#include "LinkMessages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QTabWidget>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace tarvex;
@@ -91,6 +97,86 @@ private slots:
         QVERIFY(f.get<QWidget>("TextResponse")->isVisible());
         QTest::mouseDClick(release, Qt::LeftButton);
         QVERIFY(!f.get<QWidget>("TextResponse")->isVisible());
+    }
+
+    void startUp_withoutTheDeviceFileAsksForOneAndGoesOn() {
+        test::RecordingPrompts prompts;  // the file dialog is cancelled
+        ui::MainWindowOptions o;
+        o.prompts = &prompts;
+        o.systemPorts = false;
+        o.deviceFile = "/nonexistent/TarvexDevices.def";
+        ui::MainWindow w(o);
+        QCOMPARE(prompts.texts().front(), std::string(kCannotFindStandardDeviceFile));
+        QCOMPARE(prompts.dialogs.size(), std::size_t(1));
+        QVERIFY(w.deviceList().names.empty());
+        // The window is usable all the same.
+        QVERIFY(w.findChild<QTabWidget*>("SSTab_Main"));
+    }
+
+    void startUp_readsTheStandardDeviceFile() {
+        test::RecordingPrompts prompts;
+        ui::MainWindowOptions o;
+        o.prompts = &prompts;
+        o.systemPorts = false;
+        ui::MainWindow w(o);
+        QVERIFY(prompts.entries.empty());
+        QVERIFY(!w.deviceList().names.empty());
+    }
+
+    void verifyAll_withoutAPortSchedulesNothing() {
+        WindowFixture f("");
+        f.click("CommandVerifyAll");
+        QCOMPARE(f.prompts.texts(), std::vector<std::string>{"Select communications port"});
+        QVERIFY(!f.get<QWidget>("LabelAction")->isVisible());
+        QVERIFY(f.board().store.pendingOperation.empty());
+    }
+
+    void verifyAll_afterReadAllShowsTheReport() {
+        WindowFixture f;
+        f.click("CommandReadAll");
+        QVERIFY(f.waitIdle());
+        QString shown;
+        // The report window is modal: the test reads and closes it.
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            auto* report = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!report || report->objectName() != "frmTarvexVerification") return;
+            shown = report->findChild<QPlainTextEdit*>("txtVerification")->toPlainText();
+            QCOMPARE(report->windowTitle(), QString("TarvexConfig - Verification Report"));
+            report->reject();
+        });
+        closer.start();
+        f.click("CommandVerifyAll");
+        QVERIFY(f.waitIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 2000);
+        QVERIFY2(shown.startsWith("Start General Settings Verification\n"), qPrintable(shown));
+        QVERIFY2(shown.endsWith("Verify OK"), qPrintable(shown));
+        QVERIFY(f.prompts.entries.empty());
+    }
+
+    // A read the board does not answer unticks "Bidirectional Comm." on the
+    // board thread; the top strip follows once the job has ended.
+    void bidirectionalBox_followsTheLink() {
+        WindowFixture f;
+        f.type("TextAddress", "5");  // the simulated board answers to the module shown as 1
+        f.click("CommandGenVersion");
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.prompts.texts(), std::vector<std::string>{linkmsg::kNoResponse});
+        QVERIFY(!f.get<QCheckBox>("CheckTarvexBD")->isChecked());
+        QCOMPARE(f.get<QLabel>("LabelGenVersionString")->text(), QString("Unknown"));
+    }
+
+    void trafficLog_followsTheInterfaceFrames() {
+        WindowFixture f;
+        f.click("cmdSetTM");  // no bus interface on the line: one poll, no answer
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.prompts.texts(), std::vector<std::string>{linkmsg::kNoAnswerCorvan});
+        auto* log = f.w().findChild<QPlainTextEdit*>("txtCorvanCommunication");
+        QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().startsWith("> 28"), 2000);
+        f.w().findChild<QPushButton*>("cmdClear")->click();
+        QVERIFY(f.waitIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().isEmpty(), 2000);
     }
 
     void portOption_opensTheSimulatedBoard() {

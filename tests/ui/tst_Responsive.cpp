@@ -124,6 +124,24 @@ private slots:
         QCOMPARE(lineCount(log), atEnd);
         QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join("\n")));
     }
+
+    // Closing while a job runs cancels it; the window closes once it ended.
+    void close_duringAJobCancelsAndClosesAfterIt() {
+        QTemporaryDir dir;
+        const QString link = dir.filePath("tty");
+        test::SimBoardProcess sim(TARVEX_SIM_PROGRAM, link, {"--pace"});
+        QVERIFY2(sim.ready, qPrintable(sim.readyLine));
+        WindowFixture f(link.toStdString());
+        f.click("CommandReadAll");
+        QTRY_VERIFY_WITH_TIMEOUT(f.w().progress().snapshot().done >= 2, 5000);
+        QVERIFY(!f.w().close());
+        QVERIFY(f.w().isVisible());
+        QVERIFY(f.w().progress().cancelRequested());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.w().isVisible(), 3000);
+        QVERIFY(!f.w().boardBusy());
+        QVERIFY(f.prompts.entries.empty());  // no "Operation cancelled" for a closing window
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join("\n")));
+    }
 };
 
 QTEST_MAIN(TestResponsive)
