@@ -7,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QLabel>
 #include <QTabWidget>
 #include <QDialog>
@@ -177,6 +179,94 @@ private slots:
         f.w().findChild<QPushButton*>("cmdClear")->click();
         QVERIFY(f.waitIdle());
         QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().isEmpty(), 2000);
+    }
+
+    void moduleAddress_isLimitedWhenLeft_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("0 from 1") << "0" << "1" << 0;
+        QTest::newRow("40") << "40" << "16" << 15;
+        QTest::newRow("inside") << "7" << "7" << 6;
+    }
+    void moduleAddress_isLimitedWhenLeft() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(int, stored);
+        WindowFixture f("");
+        f.type("TextAddress", typed);
+        QCOMPARE(f.text("TextAddress"), shown);
+        QCOMPARE(int(f.board().store.moduleAddress), stored);
+    }
+
+    void extendedAddressing_asksFirst() {
+        WindowFixture f("");
+        f.click("CheckXaddress");  // the recorded prompts answer Cancel
+        QCOMPARE(f.prompts.texts(), std::vector<std::string>{linkmsg::kXaddrWarning});
+        QVERIFY(!f.get<QCheckBox>("CheckXaddress")->isChecked());
+        QVERIFY(!f.get<QWidget>("txtXaddr")->isVisible());
+        f.prompts.answers = {PromptAnswer::Ok};
+        f.click("CheckXaddress");
+        QVERIFY(f.get<QCheckBox>("CheckXaddress")->isChecked());
+        QCOMPARE(f.get<QLabel>("LabelAddress")->text(), QString("Channel Number"));
+        QVERIFY(f.get<QWidget>("txtXaddr")->isVisible());
+        QVERIFY(f.get<QWidget>("LabelXaddress")->isVisible());
+        f.type("txtXaddr", "200");
+        QCOMPARE(f.text("txtXaddr"), QString("96"));
+        QCOMPARE(int(f.board().store.extendedAddress), 95);
+        f.click("CheckXaddress");
+        QCOMPARE(f.get<QLabel>("LabelAddress")->text(), QString("Module Address"));
+        QVERIFY(!f.get<QWidget>("txtXaddr")->isVisible());
+    }
+
+    void tunnelling_withoutAPortIsRefused() {
+        WindowFixture f("");
+        f.click("CheckCorvan");
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.prompts.texts(), std::vector<std::string>{"Select communications port"});
+        QVERIFY(!f.get<QCheckBox>("CheckCorvan")->isChecked());
+        QVERIFY(f.get<QWidget>("cmdSetTM")->isVisible());
+    }
+
+    void portLabel_doubleClickShowsTheBitRates() {
+        WindowFixture f("");
+        QTest::mouseDClick(f.get<QWidget>("LabelPort"), Qt::LeftButton);
+        QVERIFY(f.get<QWidget>("FrameBitrate")->isVisible());
+        QVERIFY(f.get<QRadioButton>("OptionBitRate(1)")->isChecked());
+        // Without a chosen port a rate only changes the settings.
+        f.click("OptionBitRate(2)");
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.board().setup.bitRate(), 2);
+        QVERIFY(!f.board().setup.portOpen());
+        QTest::mouseDClick(f.get<QWidget>("LabelPort"), Qt::LeftButton);
+        QVERIFY(!f.get<QWidget>("FrameBitrate")->isVisible());
+    }
+
+    void refresh_closesThePortAndChoosesNothing() {
+        WindowFixture f;
+        QVERIFY(f.board().setup.portOpen());
+        f.click("cmdRefreshComm");
+        QVERIFY(f.waitIdle());
+        QVERIFY(!f.board().setup.portOpen());
+        auto* ports = f.get<QComboBox>("ComboPort");
+        QCOMPARE(ports->currentIndex(), -1);
+        QVERIFY(ports->findText(sim::kSimulatedBoardPortName) >= 0);
+        // Choosing the entry opens it again.
+        ports->setCurrentIndex(ports->findText(sim::kSimulatedBoardPortName));
+        emit ports->activated(ports->currentIndex());
+        QVERIFY(f.waitIdle());
+        QVERIFY(f.board().setup.portOpen());
+    }
+
+    void typedPath_thatCannotBeOpenedSaysWhyAndStaysClosed() {
+        WindowFixture f("", true);
+        auto* ports = f.get<QComboBox>("ComboPort");
+        ports->lineEdit()->setText("/nonexistent/ttyX");
+        QTest::keyClick(ports->lineEdit(), Qt::Key_Return);
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.prompts.entries.size(), std::size_t(1));
+        QVERIFY2(f.prompts.texts()[0].find("/nonexistent/ttyX") != std::string::npos, f.prompts.texts()[0].c_str());
+        QVERIFY(!f.board().setup.portOpen());
     }
 
     void portOption_opensTheSimulatedBoard() {

@@ -2,7 +2,9 @@
 
 #include "ProgramRig.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -104,7 +106,12 @@ private slots:
         const QString link = dir.filePath("tty");
         test::SimBoardProcess sim(TARVEX_SIM_PROGRAM, link, {"--pace"});
         QVERIFY2(sim.ready, qPrintable(sim.readyLine));
-        WindowFixture f(link.toStdString());
+        // A typed device path opens through the serial adapter.
+        WindowFixture f("", true);
+        auto* ports = f.get<QComboBox>("ComboPort");
+        ports->lineEdit()->setText(link);
+        QTest::keyClick(ports->lineEdit(), Qt::Key_Return);
+        QVERIFY(f.waitIdle());
         QVERIFY(f.board().setup.portOpen());
 
         f.click("CommandWriteAll");
