@@ -84,6 +84,34 @@ private slots:
         QCOMPARE(tabs->currentIndex(), 0);
     }
 
+    // The pages own the four expert buttons; the window shows them exactly in
+    // expert mode, wherever a page put them.
+    void expertButtons_followExpertMode() {
+        WindowFixture f("");
+        QStringList names{"CommandVerifyAllPins", "CommandReadPin", "CommandWritePin", "CommandECVerify"};
+        QList<QWidget*> buttons;
+        for (const QString& n : names) {
+            if (QWidget* existing = f.get<QWidget>(n)) {
+                buttons << existing;
+                continue;
+            }
+            auto* b = new QPushButton(n, f.w().tabContainer(ui::MainWindow::DeviceConfigTab));
+            b->setObjectName(n);
+            buttons << b;
+        }
+        f.w().setExpertMode(false);
+        f.get<QTabWidget>("SSTab_Main")->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
+        for (QWidget* b : buttons) QVERIFY2(!b->isVisible(), qPrintable(b->objectName()));
+        f.prompts.answers = {PromptAnswer::Yes};
+        QTest::mousePress(f.get<QLabel>("Release"), Qt::RightButton);
+        QTRY_VERIFY_WITH_TIMEOUT(f.board().store.expertMode, 2000);
+        for (QWidget* b : buttons) QVERIFY2(b->isVisible(), qPrintable(b->objectName()));
+        f.prompts.answers = {PromptAnswer::No};
+        QTest::mousePress(f.get<QLabel>("Release"), Qt::RightButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.board().store.expertMode, 2000);
+        for (QWidget* b : buttons) QVERIFY2(!b->isVisible(), qPrintable(b->objectName()));
+    }
+
     void release_rightClickWithCtrlOpensTheTrafficLog() {
         WindowFixture f("");
         QTest::mousePress(f.get<QLabel>("Release"), Qt::RightButton, Qt::ControlModifier);
