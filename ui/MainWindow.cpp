@@ -618,7 +618,9 @@ void MainWindow::timer1Tick() {
     showBusyStrip(true);
     post([b = m_board.get(), name] { b->scheduler.run(name); },
          [this, name] {
-             if (showsVerificationReport(name)) m_verification->showReport(m_board->report);
+             // Modal, once the job has handed the board back.
+             if (showsVerificationReport(name))
+                 QTimer::singleShot(0, this, [this] { m_verification->showReport(m_board->report); });
          });
 }
 
@@ -691,8 +693,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (boardBusy()) {
         // Cancel the job and close once it has ended; never wait for it here,
-        // it may be asking a question on this thread.
+        // it may be asking a question on this thread. The window is going:
+        // the job shows nothing more and gets the refusing answer to questions.
         m_progress.requestCancel();
+        m_boardPrompts->shutDown();
         m_closeWhenIdle = true;
         event->ignore();
         return;

@@ -27,11 +27,12 @@ class WindowFixture {
 public:
     // port: "sim" opens the simulated board after start-up, a path (a pty)
     // opens through the serial adapter; empty opens nothing.
-    explicit WindowFixture(const std::string& port = "sim") {
+    // The serial adapter (with the system's ports) only for a path or when
+    // asked for: the system's ports stay out of the other tests.
+    explicit WindowFixture(const std::string& port = "sim", bool serialAdapter = false) {
         ui::MainWindowOptions o;
         o.prompts = &prompts;
-        // The serial adapter only for a path: the system's ports stay out of the tests.
-        o.systemPorts = !port.empty() && port != "sim";
+        o.systemPorts = serialAdapter || (!port.empty() && port != "sim");
         o.port = port;
         window = std::make_unique<ui::MainWindow>(o);
         window->show();

@@ -2,7 +2,9 @@
 
 #include "ProgramRig.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -104,7 +106,12 @@ private slots:
         const QString link = dir.filePath("tty");
         test::SimBoardProcess sim(TARVEX_SIM_PROGRAM, link, {"--pace"});
         QVERIFY2(sim.ready, qPrintable(sim.readyLine));
-        WindowFixture f(link.toStdString());
+        // A typed device path opens through the serial adapter.
+        WindowFixture f("", true);
+        auto* ports = f.get<QComboBox>("ComboPort");
+        ports->lineEdit()->setText(link);
+        QTest::keyClick(ports->lineEdit(), Qt::Key_Return);
+        QVERIFY(f.waitIdle());
         QVERIFY(f.board().setup.portOpen());
 
         f.click("CommandWriteAll");
@@ -122,6 +129,24 @@ private slots:
         const std::size_t atEnd = lineCount(log);
         QTest::qWait(300);
         QCOMPARE(lineCount(log), atEnd);
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join("\n")));
+    }
+
+    // Closing while a job runs cancels it; the window closes once it ended.
+    void close_duringAJobCancelsAndClosesAfterIt() {
+        QTemporaryDir dir;
+        const QString link = dir.filePath("tty");
+        test::SimBoardProcess sim(TARVEX_SIM_PROGRAM, link, {"--pace"});
+        QVERIFY2(sim.ready, qPrintable(sim.readyLine));
+        WindowFixture f(link.toStdString());
+        f.click("CommandReadAll");
+        QTRY_VERIFY_WITH_TIMEOUT(f.w().progress().snapshot().done >= 2, 5000);
+        QVERIFY(!f.w().close());
+        QVERIFY(f.w().isVisible());
+        QVERIFY(f.w().progress().cancelRequested());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.w().isVisible(), 3000);
+        QVERIFY(!f.w().boardBusy());
+        QVERIFY(f.prompts.entries.empty());  // no "Operation cancelled" for a closing window
         QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join("\n")));
     }
 };
