@@ -8,3 +8,4 @@ int runPinConfigurationTests(int argc, char** argv);
 int runAddressAllocationTests(int argc, char** argv);
 int runNumericValueTests(int argc, char** argv);
 int runEditHistoryTests(int argc, char** argv);
+int runPinOverviewTests(int argc, char** argv);
