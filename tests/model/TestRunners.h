@@ -12,3 +12,5 @@ int runAspectEditorTests(int argc, char** argv);
 int runStepRowRulesTests(int argc, char** argv);
 int runCalculatorToolsTests(int argc, char** argv);
 int runGeneralPageRulesTests(int argc, char** argv);
+int runEditHistoryTests(int argc, char** argv);
+int runPinOverviewTests(int argc, char** argv);
