@@ -448,7 +448,7 @@ void PinConfigPages::initialPositionFromSlider() {
 void PinConfigPages::readConfig(PinConfigSet set) {
     const int pin = m_host.board().store.currentPin;
     auto ok = std::make_shared<bool>(false);
-    m_host.runBoardJob([set, pin, ok](BoardContext& c) { *ok = readPinConfig(c.session, set, pin); },
+    m_host.runBoardJob([set, pin, ok](BoardContext& c) { *ok = succeeded(readPinConfig(c.session, set, pin)); },
                        [this, ok] {
                            // A failed read has said why; the page stays as it was.
                            if (*ok) showConfigurationPage();
