@@ -33,7 +33,6 @@ constexpr const char* kSliderTip = "Move slider for target position";
 
 QString groupName(const char* base, int index) { return QStringLiteral("%1(%2)").arg(base).arg(index); }
 
-// The spinner's name: "UpDownInputDelay(1)" for the box "TextInputDelay(1)".
 QPushButton* makeButton(QWidget* parent, const QString& name, const char* caption, const char* tip = nullptr) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
