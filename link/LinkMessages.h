@@ -50,6 +50,10 @@ inline constexpr const char* kKv2Done = "Your KV-2 has been put in Transparent M
 inline constexpr const char* kBrennDone = "Your Brenn has been put in Transparent Mode";
 inline constexpr const char* kBrennTooOld = "Your Brenn does not support this function";
 inline constexpr const char* kCannotOpenPort = "Cannot open the communications port ";
+// Said after kCannotOpenPort when the system refuses the user the port.
+inline constexpr const char* kSerialPermissionDenied =
+    "Permission denied: your user may not use serial ports. Add it to the dialout group "
+    "(sudo adduser $USER dialout), then log out and in again (a new terminal is not enough).";
 
 // Captions of the top strip that change with the state.
 inline constexpr const char* kModuleAddressCaption = "Module Address";

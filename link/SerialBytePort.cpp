@@ -5,6 +5,7 @@
 #include <QSerialPort>
 #include <QThread>
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -26,9 +27,9 @@ std::string describeOpenError(int serialPortError, const std::string& path, cons
     case QSerialPort::PermissionError:
         // Qt says "permission" both for a missing right and for a port that
         // another program holds; the file's access bits tell them apart.
-        if (::access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES)
-            return "Permission denied. Your user must be allowed to use serial ports: on most Linux "
-                   "systems add it to the dialout group (sudo usermod -aG dialout $USER) and log in again.";
+        // The effective rights, as open() used them.
+        if (::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0 && errno == EACCES)
+            return linkmsg::kSerialPermissionDenied;
         return "The port is in use by another program.";
     case QSerialPort::OpenError:
         return "The port is already open.";

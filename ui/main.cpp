@@ -1,5 +1,6 @@
 // tarvexconfig: the window.
 
+#include "DisplayCheck.h"
 #include "MainWindow.h"
 #include "WindowArguments.h"
 
@@ -26,6 +27,10 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+    if (const std::string missing = missingDisplayMessage(); !missing.empty()) {
+        std::fprintf(stderr, "%s\n", missing.c_str());
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
     QApplication::setApplicationVersion(QString::fromLatin1(TARVEX_VERSION));

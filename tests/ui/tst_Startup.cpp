@@ -54,6 +54,35 @@ private slots:
         if (!err.isEmpty()) QVERIFY2(stderrText.contains(err), qPrintable(stderrText));
     }
 
+    // Without a display: one line naming the command-line tool and exit 1,
+    // not the platform plugin's abort; --help still answers.
+    void noDisplay_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::newRow("window") << QStringList{} << 1;
+        QTest::newRow("port") << QStringList{"--port", "sim"} << 1;
+        QTest::newRow("help") << QStringList{"--help"} << 0;
+    }
+    void noDisplay() {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationDirPath() + "/tarvexconfig", args);
+        QVERIFY(p.waitForFinished(5000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), status);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        if (status == 0) {
+            QCOMPARE(err, QString());
+            return;
+        }
+        QCOMPARE(err, QStringLiteral("tarvexconfig: needs a desktop session (no DISPLAY or WAYLAND_DISPLAY is set); "
+                                     "tarvexctl works without one (see 'tarvexctl --help').\n"));
+    }
+
     // One shortcut per board: the program opens the port given and stays up
     // (the window's own tests check what it shows).
     void portOption_startsOnTheSimulatedBoardAndStaysUp() {
