@@ -81,7 +81,12 @@ void setQuietly(W* w, const QString& text) {
 DeviceConfigPage::DeviceConfigPage(PageHost& host, QWidget* parent, DeviceList* list)
     : QWidget(parent), m_host(host), m_deviceList(list ? list : &m_ownDeviceList) {
     setObjectName(QStringLiteral("DeviceConfigPage"));
+    // Tab follows the order of creation, which follows the work on a pin: the
+    // pin and its aspect, its steps, its configuration, then the device
+    // library and the transactions.
+    QWidget* pinGroup = buildPinGroup();
     m_grid = new StepGrid(host, this);
+    connect(m_grid, &StepGrid::stepLabelClicked, this, &DeviceConfigPage::openStepTools);
     m_pinConfigContainer = new QWidget(this);
     m_pinConfigContainer->setObjectName(QStringLiteral("PinConfigContainer"));
     auto* pinConfigLayout = new QVBoxLayout(m_pinConfigContainer);
@@ -89,12 +94,15 @@ DeviceConfigPage::DeviceConfigPage(PageHost& host, QWidget* parent, DeviceList* 
     m_pinConfig = new PinConfigPages(host, m_pinConfigContainer);
     pinConfigLayout->addWidget(m_pinConfig);
     pinConfigLayout->addStretch(1);
+    QWidget* addressGroup = buildAddressGroup();
+    QWidget* deviceGroup = buildDeviceGroup();
+    QWidget* buttons = buildButtons();
 
     auto* left = new QVBoxLayout;
-    left->addWidget(buildPinGroup());
-    left->addWidget(buildAddressGroup());
-    left->addWidget(buildDeviceGroup());
-    left->addWidget(buildButtons());
+    left->addWidget(pinGroup);
+    left->addWidget(addressGroup);
+    left->addWidget(deviceGroup);
+    left->addWidget(buttons);
     left->addStretch(1);
 
     // The configuration pages go under the steps: side by side they would
@@ -184,7 +192,7 @@ QWidget* DeviceConfigPage::buildPinGroup() {
     grid->addWidget(m_countHeading, 4, 0, 1, 2);
     grid->addLayout(counts, 4, 2, 1, 2);
 
-    m_showDetails = new QCheckBox(QStringLiteral("Show Details"), box);
+    m_showDetails = new QCheckBox(QStringLiteral("Show &Details"), box);
     m_showDetails->setObjectName(QStringLiteral("CheckPAspShowDetails"));
     grid->addWidget(m_showDetails, 5, 0, 1, 4);
     grid->setColumnStretch(3, 1);
@@ -195,7 +203,6 @@ QWidget* DeviceConfigPage::buildPinGroup() {
     connect(MouseDownFilter::install(m_aspectLabel), &MouseDownFilter::pressed, this, [this](const MouseDown& d) {
         if (d.button == Qt::LeftButton) openAspectTools();
     });
-    connect(m_grid, &StepGrid::stepLabelClicked, this, &DeviceConfigPage::openStepTools);
     connect(m_pin, &NumberField::committed, this, &DeviceConfigPage::commitPinBox);
     connect(m_aspect, &NumberField::committed, this, &DeviceConfigPage::commitAspectBox);
     connect(m_init, &NumberField::committed, this, [this](int v) {
@@ -284,9 +291,11 @@ QWidget* DeviceConfigPage::buildDeviceGroup() {
     connect(load, &QPushButton::clicked, this, &DeviceConfigPage::loadDevice);
     connect(save, &QPushButton::clicked, this, &DeviceConfigPage::saveDevice);
     connect(MouseDownFilter::install(reload), &MouseDownFilter::pressed, this, &DeviceConfigPage::reloadPressed);
-    new ClickOrLeave(m_devicePin, [this] {
+    const auto devicePinEntered = [this] {
         if (!busy()) showDeviceGroup(true);
-    });
+    };
+    new ClickOrLeave(m_devicePin, devicePinEntered);
+    connect(m_devicePin, &QLineEdit::returnPressed, this, devicePinEntered);
     connect(m_devicePin, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (!busy()) enterDevicePin(m_host.board().store, toStoreText(t));
     });

@@ -1,0 +1,104 @@
+// The window without a mouse: the Device Configuration page walked with Tab.
+
+#include "WindowFixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace tarvex;
+using namespace tarvex::test;
+
+namespace {
+
+// A focus stop by its name; inside the pin configuration pages, by theirs.
+QString placeOf(const QWidget* w) {
+    for (const QWidget* p = w; p; p = p->parentWidget()) {
+        const QString n = p->objectName();
+        if (n == "SSTabPCFG") return n;
+    }
+    return w->objectName();
+}
+
+}  // namespace
+
+class TestKeyboard : public QObject {
+    Q_OBJECT
+private slots:
+    void deviceConfigPage_tabReachesStepsPinPagesAndTransactions() {
+        WindowFixture f;
+        f.click("CommandReadAll");  // the demo board: pin 1 has steps and a configuration
+        QVERIFY(f.waitIdle());
+        f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
+        f.w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.w()));
+        auto* details = f.get<QCheckBox>("CheckPAspShowDetails");
+        QVERIFY(details);
+        if (!details->isChecked()) f.click("CheckPAspShowDetails");
+        QVERIFY(details->isChecked());
+        QWidget* page = f.get<QWidget>("DeviceConfigPage");
+        QWidget* pin = f.get<QWidget>("TextPAspOutput");
+        QVERIFY(page && pin);
+        pin->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), pin, 1000);
+
+        // Tab from the pin field round the window back to it.
+        QStringList walk;
+        int leftPageAt = -1;
+        for (int i = 0; i < 400; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            QVERIFY(now);
+            if (now == pin) break;
+            if (leftPageAt < 0 && !page->isAncestorOf(now)) leftPageAt = int(walk.size());
+            walk << placeOf(now);
+        }
+        QVERIFY2(!walk.isEmpty() && QApplication::focusWidget() == pin, qPrintable(walk.join(' ')));
+
+        // Every region of the page, in the order of the work on a pin, before
+        // Tab leaves the page.
+        const QStringList regions{"TextPAspAspDesc", "ComboPAspInst(0)", "TextPAspOffset(0)", "ComboPAspInst(1)", "SSTabPCFG",
+                                  "cboDevice", "CommandReadDevice", "CommandWriteAllPins"};
+        int previous = -1;
+        for (const QString& region : regions) {
+            const int at = int(walk.indexOf(region));
+            QVERIFY2(at > previous, qPrintable(region + " in: " + walk.join(' ')));
+            if (leftPageAt >= 0) QVERIFY2(at < leftPageAt, qPrintable(region + " in: " + walk.join(' ')));
+            previous = at;
+        }
+    }
+
+    // Alt with the underlined letter presses a main button; no letter serves
+    // two buttons of the window.
+    void accelerators_pressTheirButtonAndDoNotClash() {
+        WindowFixture f;
+        f.w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.w()));
+        QMap<int, QString> taken;
+        for (QAbstractButton* b : f.w().findChildren<QAbstractButton*>()) {
+            const QKeySequence key = QKeySequence::mnemonic(b->text());
+            if (key.isEmpty()) continue;
+            QVERIFY2(!taken.contains(key[0].toCombined()),
+                     qPrintable(b->objectName() + " and " + taken.value(key[0].toCombined())));
+            taken.insert(key[0].toCombined(), b->objectName());
+        }
+        for (const char* name : {"CommandReadAll", "CommandWriteAll", "CommandVerifyAll", "CommandSave", "CommandLoad",
+                                 "cmdRefreshComm", "CheckPAspShowDetails"})
+            QVERIFY2(taken.values().contains(QString::fromLatin1(name)), name);
+
+        auto* version = f.get<QLabel>("LabelGenVersionString");
+        QVERIFY(version);
+        const QString before = version->text();
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &f.w(), Qt::Key_R, Qt::AltModifier);
+        // A mnemonic clicks the button a moment later, as a visible press.
+        QTRY_VERIFY_WITH_TIMEOUT(version->text() != before, 3000);
+        QVERIFY(f.waitIdle());
+        QCOMPARE(version->text(), QString::fromStdString(f.board().store.general.firmwareVersion));
+    }
+};
+
+QTEST_MAIN(TestKeyboard)
+#include "tst_Keyboard.moc"
