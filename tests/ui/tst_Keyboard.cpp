@@ -98,6 +98,57 @@ private slots:
         QVERIFY(f.waitIdle());
         QCOMPARE(version->text(), QString::fromStdString(f.board().store.general.firmwareVersion));
     }
+
+    // What the pointer shows over a control: its own tooltip or, without
+    // one, that of the control it belongs to.
+    void toolTips_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("tip");
+        const QString copyPaste = "Click for copy/paste tools";
+        const QString help = "Double-click for help-tool";
+        const QString jump = "Jump to target position immediately, override dynamic parameters";
+        const QString slow = "If checked, use active dynamic parameters, else go directly to position";
+        const QString slider = "Move slider for target position";
+        const std::pair<const char*, QString> rows[] = {
+            {"cmdSetTM", "Switch KV-1 or Brenn in Transparant Mode for Tarvex Configuration"},
+            {"CommandSave", "Shift+Save File to save compact"},
+            {"CommandLoad", "Read from file"},
+            {"LabelPAspOutput", copyPaste},
+            {"LabelPAspAspect", copyPaste},
+            {"CommandPAspTestAspect", "Alt + Click for Options"},
+            {"TextPaspDCCn", "Nr of DCC addresses assigned to Pin"},
+            {"TextPaspPellamn", "Nr of Serial addresses assigned to Pin"},
+            {"CommandReloadDD", "Reload DD to load new file, Shift + Reload DD to append"},
+            {"LabelPAspStep(0)", "Click to Insert/Delete step"},
+            {"TextPAspPar1(0)", help},
+            {"TextPAspPar2(3)", help},
+            {"TextPAspPar3(8)", help},
+            {"LabelPAspTime(0)", help},
+            {"CommandPCFGSetParam(0)", "Sets Active Servo parameters (not permanent)"},
+            {"CommandPCFGSetParam(1)", "Writes Servo Parameters to Flash memory"},
+            {"ChkSrvSuspended", "If checked, the servo is not activated until the first position is sent"},
+            {"TextPosition", "Servo Target Position"},
+            {"CommandPWMJump", jump},
+            {"CommandStopSrv", jump},
+            {"CheckPWMSlow", slow},
+            {"CheckSrvDynamic", slow},
+            {"SliderPWM", slider},
+            {"SliderServo", slider},
+        };
+        for (const auto& [name, tip] : rows) QTest::newRow(name) << QString::fromLatin1(name) << tip;
+    }
+    void toolTips() {
+        QFETCH(QString, name);
+        QFETCH(QString, tip);
+        WindowFixture f("");
+        const QList<QWidget*> found = f.w().findChildren<QWidget*>(name);
+        QVERIFY2(!found.isEmpty(), qPrintable("no control " + name));
+        for (QWidget* w : found) {
+            QString shown;
+            for (const QWidget* p = w; p && shown.isEmpty(); p = p->parentWidget()) shown = p->toolTip();
+            QCOMPARE(shown, tip);
+        }
+    }
 };
 
 QTEST_MAIN(TestKeyboard)
