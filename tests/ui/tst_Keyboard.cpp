@@ -149,6 +149,31 @@ private slots:
             QCOMPARE(shown, tip);
         }
     }
+    // The General page from the port box: the LED boxes as they stand, the
+    // green ones, then the orange ones.
+    void generalPage_tabTakesTheLedBoxesColumnByColour() {
+        WindowFixture f;
+        f.w().tabs()->setCurrentIndex(ui::MainWindow::GeneralTab);
+        f.w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.w()));
+        QWidget* start = f.get<QWidget>("ComboPort");
+        QVERIFY(start);
+        start->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), start, 1000);
+        QStringList walk;
+        for (int i = 0; i < 300 && QApplication::focusWidget(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == start) break;
+            walk << QApplication::focusWidget()->objectName();
+        }
+        QStringList leds;
+        for (const char* colour : {"CheckLCGreen", "CheckLCOrange"})
+            for (int i = 0; i < 8; ++i) leds << QStringLiteral("%1(%2)").arg(QString::fromLatin1(colour)).arg(i);
+        const int first = int(walk.indexOf(leds.first()));
+        QVERIFY2(first >= 0, qPrintable(walk.join(' ')));
+        QCOMPARE(walk.mid(first, leds.size()), leds);
+        QVERIFY2(walk.contains("CommandGenSerialWrite"), qPrintable(walk.join(' ')));
+    }
 };
 
 QTEST_MAIN(TestKeyboard)

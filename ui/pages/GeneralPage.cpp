@@ -277,6 +277,10 @@ QGroupBox* GeneralPage::buildLedFrame() {
         connect(m_green[i], &QCheckBox::clicked, this, [this, i](bool on) { ledClicked(true, i, on); });
         connect(m_orange[i], &QCheckBox::clicked, this, [this, i](bool on) { ledClicked(false, i, on); });
     }
+    // Tab through the green boxes, then the orange ones, as they stand.
+    for (int i = 1; i < 8; ++i) QWidget::setTabOrder(m_green[i - 1], m_green[i]);
+    QWidget::setTabOrder(m_green[7], m_orange[0]);
+    for (int i = 1; i < 8; ++i) QWidget::setTabOrder(m_orange[i - 1], m_orange[i]);
     QPushButton* read = button("CommandLCRead", tr("Read Settings"), f);
     QPushButton* write = button("CommandLCWrite", tr("Write Settings"), f);
     grid->addLayout(buttonRow(read, write), 5, 0, 1, 4);
