@@ -139,6 +139,35 @@ private slots:
         QCOMPARE(seen[0].alt, alt);
     }
 
+    // Without a mouse: Space, with or without Shift, and the Alt letter.
+    void mouseDown_fromTheKeyboardIsALeftPress_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("shift");
+        QTest::newRow("space") << int(Qt::Key_Space) << 0 << false;
+        QTest::newRow("shift space") << int(Qt::Key_Space) << int(Qt::ShiftModifier) << true;
+        QTest::newRow("alt letter") << int(Qt::Key_S) << int(Qt::AltModifier) << false;
+    }
+    void mouseDown_fromTheKeyboardIsALeftPress() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, shift);
+        QWidget window;
+        auto* b = new QPushButton("&Save File", &window);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        b->setFocus();
+        MouseDownFilter* filter = MouseDownFilter::install(b);
+        QList<MouseDown> seen;
+        connect(filter, &MouseDownFilter::pressed, this, [&](MouseDown d) { seen << d; });
+        QTest::keyClick(b, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(int(seen[0].button), int(Qt::LeftButton));
+        QCOMPARE(seen[0].shift, shift);
+        QVERIFY(!seen[0].ctrl && !seen[0].alt);
+    }
+
     void dialogPrompts_messageBoxCarriesTheTitleIconAndButtons() {
         DialogPrompts prompts;
         QString title, text;

@@ -1,5 +1,8 @@
 #include "MouseDownFilter.h"
 
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -20,6 +23,22 @@ bool MouseDownFilter::eventFilter(QObject* watched, QEvent* event) {
             emit pressed(down);
         else
             emit doubleClicked(down);
+    }
+    // A button pressed from the keyboard, with Space or its Alt letter, is a
+    // left press with the keys held (the Alt of the letter is not one of them).
+    if (qobject_cast<QAbstractButton*>(watched)) {
+        if (type == QEvent::KeyPress) {
+            auto* e = static_cast<QKeyEvent*>(event);
+            if (e->key() == Qt::Key_Space && !e->isAutoRepeat()) {
+                const Qt::KeyboardModifiers m = e->modifiers();
+                emit pressed(MouseDown{Qt::LeftButton, m.testFlag(Qt::ShiftModifier),
+                                       m.testFlag(Qt::ControlModifier), m.testFlag(Qt::AltModifier)});
+            }
+        } else if (type == QEvent::Shortcut) {
+            const Qt::KeyboardModifiers m = QGuiApplication::keyboardModifiers();
+            emit pressed(MouseDown{Qt::LeftButton, m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::ControlModifier),
+                                   false});
+        }
     }
     return QObject::eventFilter(watched, event);
 }

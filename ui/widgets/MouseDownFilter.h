@@ -1,5 +1,6 @@
 #pragma once
-// Mouse-down on any widget with the button and the Shift, Ctrl and Alt keys,
+// Mouse-down on any widget with the button and the Shift, Ctrl and Alt keys
+// (on a button also Space and its Alt letter, as a left press),
 // for the handlers that act on the press itself (Save File: Shift for the
 // compact form; the release label: right button for expert mode or the
 // traffic log). One filter per widget instead of a subclass per button.
