@@ -77,6 +77,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& argv) {
             if (!(err = number("--base", 0, 1, o.base)).empty()) return fail(err);
         } else if (a == "--count") {
             if (!(err = number("--count", 1, 1000000, o.count)).empty()) return fail(err);
+        } else if (a == "--seconds") {
+            if (!(err = number("--seconds", 1, 1000000, o.seconds)).empty()) return fail(err);
         } else if (a == "--tunnel") {
             o.tunnel = true;
         } else if (a == "--no-bidir") {
@@ -132,7 +134,8 @@ Options:
   --yes            answer OK/Yes to questions (erase); without it questions are refused
   --quiet          no progress on stderr
   --compact        save data files in compact form
-  --count N        monitor: stop after N lines
+  --count N        monitor: stop after N monitor lines (the header does not count)
+  --seconds N      monitor: stop after N seconds
 
 Commands:
   read-all OUT.dat          Read All, then save OUT.dat

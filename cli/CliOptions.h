@@ -19,7 +19,8 @@ struct CliOptions {
     bool yes = false;
     bool quiet = false;
     bool compact = false;
-    int count = -1;            // monitor --count
+    int count = -1;            // monitor --count: reply lines
+    int seconds = -1;          // monitor --seconds
     bool help = false;
     std::string command;
     std::vector<std::string> args;

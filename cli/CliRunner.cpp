@@ -6,6 +6,7 @@
 #include "EventControlPage.h"
 #include "EventControlTransactions.h"
 #include "FeedbackMonitor.h"
+#include "GeneralMessages.h"
 #include "GeneralTransactions.h"
 #include "Link.h"
 #include "LinkMessages.h"
@@ -18,13 +19,18 @@
 #include "VerificationReport.h"
 #include "WholeBoard.h"
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <unistd.h>
 
 namespace tarvex::cli {
 
 namespace {
+
+using genmsg::kMonitoringStopped;
+using genmsg::kStartMonitoring;
 
 // The report uses CR LF like every text of the tool; a terminal wants LF.
 std::string withUnixLineEnds(const std::string& text) {
@@ -149,28 +155,63 @@ int Runner::verify(bool (*driver)(BoardSession&, VerificationReport&)) {
     return endsWith(trimmed, "Verify OK") ? kExitOk : kExitBoard;
 }
 
+// "14:03:07.250 " in local time: a transcript that can be laid beside the
+// layout's own log.
+std::string localTimeStamp() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t t = system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d ", local.tm_hour, local.tm_min, local.tm_sec, int(ms));
+    return text;
+}
+
+// The monitor's header and footer are printed as they are; every reply line
+// gets a time stamp and counts towards --count. --seconds ends it after that
+// long, whichever comes first.
 int Runner::monitor() {
     FeedbackMonitor fbm(*m_link);
     fbm.monitorClicked();
     if (!fbm.running()) return kExitBoard;
-    std::size_t printed = 0;
-    long long shown = 0;
-    auto next = std::chrono::steady_clock::now();
-    while (!m_progress.cancelRequested() && (m_o.count < 0 || shown < m_o.count)) {
-        fbm.tick();
-        const auto& lines = fbm.lines();
+    using Steady = std::chrono::steady_clock;
+    const auto start = Steady::now();
+    const bool timed = m_o.seconds > 0;
+    const auto end = start + std::chrono::seconds(timed ? m_o.seconds : 0);
+    std::size_t printed = 0;  // lines of the monitor's list taken so far, dropped ones included
+    long long shown = 0;      // reply lines printed
+    auto takeNew = [&] {
         // The list drops its oldest lines when full; print only what is new.
+        const auto& lines = fbm.lines();
         const std::size_t total = fbm.droppedLines() + lines.size();
-        for (std::size_t i = printed; i < total && (m_o.count < 0 || shown < m_o.count); ++i) {
-            std::fprintf(m_out, "%s\n", lines[i - fbm.droppedLines()].c_str());
-            ++shown;
+        for (std::size_t i = std::max(printed, fbm.droppedLines()); i < total; ++i) {
+            const std::string& line = lines[i - fbm.droppedLines()];
+            const bool reply = line != kStartMonitoring && line != kMonitoringStopped;
+            if (reply && m_o.count >= 0 && shown >= m_o.count) continue;
+            if (reply) ++shown;
+            std::fprintf(m_out, "%s%s\n", reply ? localTimeStamp().c_str() : "", line.c_str());
         }
         printed = total;
         std::fflush(m_out);
-        if (!fbm.running()) return kExitBoard;
+    };
+    takeNew();
+    auto next = Steady::now();
+    while (!m_progress.cancelRequested() && (m_o.count < 0 || shown < m_o.count) && (!timed || Steady::now() < end)) {
+        fbm.tick();
+        takeNew();
+        // A port that went away was reported by the link; polling on would
+        // only repeat that ten times a second.
+        if (!m_link->portOpen()) return kExitBoard;
         next += std::chrono::milliseconds(100);
-        m_clock.sleepFor(next - std::chrono::steady_clock::now());
+        auto wake = next;
+        if (timed && wake > end) wake = end;
+        if (m_o.count >= 0 && shown >= m_o.count) break;
+        m_clock.sleepFor(wake - Steady::now());
     }
+    fbm.monitorLostFocus();
+    takeNew();
     return m_progress.cancelRequested() ? kExitInterrupted : kExitOk;
 }
 

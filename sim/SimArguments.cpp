@@ -7,7 +7,7 @@ namespace tarvex::sim {
 const char* simUsage() {
     return "usage: tarvex-sim --link PATH [--module N] [--interface kv1|kv2|brenn|other|none]\n"
            "                  [--protocol VERSION] [--interface-version VERSION] [--pace] [--baud N]\n"
-           "                  [--fault SPEC]... [--log FILE] [--factory]\n"
+           "                  [--fault SPEC]... [--event INPUT:on|off]... [--log FILE] [--factory]\n"
            "Serves a simulated Tarvex board on a pseudo-terminal; PATH becomes a symlink to it.\n"
            "VERSION is four octal digits (3200 = 3.200). SPEC: ";
 }
@@ -85,6 +85,17 @@ std::optional<SimArguments> parseSimArguments(std::span<const std::string> args,
             auto plan = parseFaultSpec(v, error);
             if (!plan) return std::nullopt;
             out.line.faults.faults.insert(out.line.faults.faults.end(), plan->faults.begin(), plan->faults.end());
+        } else if (a == "--event") {
+            if (!value(v)) return std::nullopt;
+            const auto colon = v.find(':');
+            int input = -1;
+            const std::string level = colon == std::string::npos ? std::string() : v.substr(colon + 1);
+            if (colon == std::string::npos || !toInt(v.substr(0, colon), input) || input < 0 || input > 3 ||
+                (level != "on" && level != "off")) {
+                error = "--event takes INPUT:on or INPUT:off with INPUT 0..3, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            out.inputEvents.emplace_back(input, level == "on");
         } else if (a == "--factory") {
             out.factoryBoard = true;
         } else {

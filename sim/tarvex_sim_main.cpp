@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     SimulatedLine line(parsed->line, parsed->factoryBoard ? BoardMemory::factoryDefaults() : demoBoardMemory());
+    for (const auto& [input, on] : parsed->inputEvents) line.board().injectInputEvent(input, on);
     line.log().setSink([log](const std::string& text) {
         std::fprintf(log, "%s\n", text.c_str());
         std::fflush(log);

@@ -9,6 +9,7 @@
 #include "ProgramRig.h"
 
 #include <csignal>
+#include <memory>
 
 namespace {
 
@@ -32,6 +33,28 @@ QByteArray withChangedStep(QByteArray file) {
     const int end = file.indexOf("\r\n", step);
     if (pin < 0 || aspect < 0 || step < 0 || end < 0) return {};
     return file.replace(step, end - step, "\"Ins\",0,9,0,5,0,0");
+}
+
+// The reply lines of a monitor transcript, time stamps taken off; empty with
+// `problem` set when the transcript is not header, stamped lines, footer.
+QStringList monitorLines(const QString& out, QString& problem) {
+    QStringList lines = out.split('\n');
+    if (lines.size() < 3 || lines.takeLast() != "" || lines.takeFirst() != "Start Monitoring" ||
+        lines.takeLast() != "Monitoring Stopped") {
+        problem = "no header and footer in:\n" + out;
+        return {};
+    }
+    static const QRegularExpression stamped("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} ((<\\d+> ){4})$");
+    QStringList data;
+    for (const QString& l : lines) {
+        const auto m = stamped.match(l);
+        if (!m.hasMatch()) {
+            problem = "not a stamped monitor line: '" + l + "'";
+            return {};
+        }
+        data << m.captured(1);
+    }
+    return data;
 }
 
 }  // namespace
@@ -148,7 +171,55 @@ private slots:
         QVERIFY(!QFile::exists(path("partial.dat")));
     }
 
+    // --count counts the board's lines, not the header; through a bus
+    // interface the board's reply is taken out of the interface's answers.
+    void monitor_countsReplyLines_data() {
+        QTest::addColumn<QString>("board");  // empty: the built-in simulated board
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("expected");  // the first lines; empty: any
+        const QStringList reported{"<1> <0> <1> <1> ", "<1> <1> <1> <2> ", "<1> <0> <0> <3> "};
+        QTest::newRow("built-in board") << QString() << QStringList{} << 5 << QStringList{};
+        QTest::newRow("direct link") << "--interface none" << QStringList{} << 3 << reported;
+        QTest::newRow("through a KV-2") << "--interface kv2" << QStringList{"--tunnel"} << 3 << reported;
+        QTest::newRow("through a KV-2, module 7") << "--interface kv2 --module 6" << QStringList{"--tunnel", "--module", "7"} << 4
+                                                  << (reported + QStringList{"<0> <2> <0> <0> "});
+    }
+    void monitor_countsReplyLines() {
+        QFETCH(QString, board);
+        QFETCH(QStringList, options);
+        QFETCH(int, count);
+        QFETCH(QStringList, expected);
+        std::unique_ptr<SimBoard> sim;
+        QString port = "sim";
+        if (!board.isEmpty()) {
+            port = path(QString("monitor%1").arg(++m_case));
+            sim = std::make_unique<SimBoard>(port, board.split(' ') + QStringList{"--event", "0:on", "--event", "1:on",
+                                                                                   "--event", "0:off"});
+            QVERIFY2(sim->ready, qPrintable(sim->readyLine));
+        }
+        Run r = tarvexctl(options + QStringList{"--port", port, "monitor", "--count", QString::number(count),
+                                                     "--seconds", "20"});  // a bound, should it never count
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QString problem;
+        const QStringList lines = monitorLines(r.out, problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(lines.size(), count);
+        if (!expected.isEmpty()) QCOMPARE(lines, expected);
+    }
+
+    void monitor_seconds_endsIt() {
+        Run r = tarvexctl({"--port", "sim", "monitor", "--seconds", "1"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QString problem;
+        const QStringList lines = monitorLines(r.out, problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(tarvexctl({"--port", "sim", "monitor", "--seconds", "0"}).status, 2);
+    }
+
 private:
+    int m_case = 0;
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QTemporaryDir m_dir;
 };
