@@ -3,7 +3,10 @@
 #include <QSerialPort>
 #include <QThread>
 
+#include <fcntl.h>
+#include <linux/serial.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,7 +40,46 @@ std::string describeOpenError(int serialPortError, const std::string& path, cons
     }
 }
 
+namespace {
+
+// A client that was killed cannot put back the line settings it found, so the
+// next one finds the line as that one left it. On a pseudo-terminal that is
+// odd parity without the parity bit (the kernel drops it), and asking for odd
+// parity again changes nothing, which the C library reports as a refusal.
+// Clearing the parity bits lets the setting take again. Only done after such
+// a refusal, so that a port in use by another program is never touched.
+void clearLeftOverParity(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    termios t{};
+    if (::tcgetattr(fd, &t) == 0) {
+        t.c_cflag &= ~tcflag_t(PARENB | PARODD | CMSPAR);
+        ::tcsetattr(fd, TCSANOW, &t);
+    }
+    ::close(fd);
+}
+
+}  // namespace
+
+LowLatency requestLowLatency(int fd) {
+    serial_struct ss{};
+    if (::ioctl(fd, TIOCGSERIAL, &ss) != 0) return LowLatency::NotSupported;
+    if (ss.flags & ASYNC_LOW_LATENCY) return LowLatency::AlreadyOn;
+    ss.flags |= ASYNC_LOW_LATENCY;
+    return ::ioctl(fd, TIOCSSERIAL, &ss) == 0 ? LowLatency::SwitchedOn : LowLatency::Refused;
+}
+
 std::unique_ptr<SerialBytePort> SerialBytePort::open(const std::string& path, int baud, std::string& error) {
+    auto port = openQSerialPort(path, baud, error);
+    if (!port) return nullptr;
+    // USB adapters hold received bytes up to their latency timer (16 ms on
+    // the common chips) unless asked for low latency; a port that cannot be
+    // asked (a pseudo-terminal) is used as it is.
+    requestLowLatency(int(port->handle()));
+    return std::unique_ptr<SerialBytePort>(new SerialBytePort(std::move(port), path, baud));
+}
+
+std::unique_ptr<QSerialPort> SerialBytePort::openQSerialPort(const std::string& path, int baud, std::string& error) {
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(QString::fromStdString(path));
     // Everything set before open(): on a pseudo-terminal a setter after open
@@ -47,11 +89,17 @@ std::unique_ptr<SerialBytePort> SerialBytePort::open(const std::string& path, in
     port->setDataBits(QSerialPort::Data8);
     port->setStopBits(QSerialPort::OneStop);
     port->setFlowControl(QSerialPort::NoFlowControl);
-    if (!port->open(QIODevice::ReadWrite)) {
+    bool opened = port->open(QIODevice::ReadWrite);
+    if (!opened && port->error() == QSerialPort::UnsupportedOperationError) {
+        clearLeftOverParity(path);
+        port->clearError();
+        opened = port->open(QIODevice::ReadWrite);
+    }
+    if (!opened) {
         error = describeOpenError(port->error(), path, port->errorString().toStdString());
         return nullptr;
     }
-    return std::unique_ptr<SerialBytePort>(new SerialBytePort(std::move(port), path, baud));
+    return port;
 }
 
 SerialBytePort::SerialBytePort(std::unique_ptr<QSerialPort> port, std::string path, int baud)

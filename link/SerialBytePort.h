@@ -41,6 +41,7 @@ public:
 
 private:
     SerialBytePort(std::unique_ptr<QSerialPort> port, std::string path, int baud);
+    static std::unique_ptr<QSerialPort> openQSerialPort(const std::string& path, int baud, std::string& error);
     // Lets QSerialPort take in what the system holds, waiting at most ms.
     void pump(int ms);
     // A read or resource error means the device is gone: close and keep why.
@@ -60,6 +61,11 @@ private:
     std::string m_error;
     std::optional<std::string> m_goneReason;
 };
+
+// Asks the driver to hand received bytes over at once (ASYNC_LOW_LATENCY);
+// fd is an open serial device. A pseudo-terminal answers NotSupported.
+enum class LowLatency { SwitchedOn, AlreadyOn, NotSupported, Refused };
+LowLatency requestLowLatency(int fd);
 
 // The reason text for a failed open, by QSerialPort's error code.
 std::string describeOpenError(int serialPortError, const std::string& path, const std::string& qtText);

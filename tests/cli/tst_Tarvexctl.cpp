@@ -218,6 +218,32 @@ private slots:
         QCOMPARE(tarvexctl({"--port", "sim", "monitor", "--seconds", "0"}).status, 2);
     }
 
+    // A client that dies cannot put the line's settings back; the next one
+    // connects whatever it left.
+    void killedClient_nextOneConnects_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGKILL") << int(SIGKILL);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void killedClient_nextOneConnects() {
+        QFETCH(int, signal);
+        const QString port = path(QString("killed%1").arg(++m_case));
+        SimBoard board(port);
+        QVERIFY2(board.ready, qPrintable(board.readyLine));
+        QProcess client;
+        client.start(TARVEXCTL_PROGRAM, {"--port", port, "monitor"});
+        // The header comes once the port is open and set up.
+        QVERIFY(client.waitForReadyRead(10000));
+        QVERIFY(client.readLine().startsWith("Start Monitoring"));
+        ::kill(static_cast<pid_t>(client.processId()), signal);
+        QVERIFY(client.waitForFinished(5000));
+        QCOMPARE(client.exitStatus(), QProcess::CrashExit);
+        for (int next = 0; next < 2; ++next) {
+            Run r = tarvexctl({"--port", port, "version"});
+            QVERIFY2(r.status == 0, qPrintable(r.err));
+        }
+    }
+
 private:
     int m_case = 0;
     QString path(const QString& name) const { return m_dir.filePath(name); }
