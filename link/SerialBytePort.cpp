@@ -76,6 +76,9 @@ std::unique_ptr<SerialBytePort> SerialBytePort::open(const std::string& path, in
     // the common chips) unless asked for low latency; a port that cannot be
     // asked (a pseudo-terminal) is used as it is.
     requestLowLatency(int(port->handle()));
+    // Bytes waiting before the first request answer nobody's request of ours:
+    // the late reply to a client that died, or noise from plugging in.
+    port->clear(QSerialPort::Input);
     return std::unique_ptr<SerialBytePort>(new SerialBytePort(std::move(port), path, baud));
 }
 
