@@ -79,6 +79,17 @@ ParseResult parseCommandLine(const std::vector<std::string>& argv) {
             if (!(err = number("--count", 1, 1000000, o.count)).empty()) return fail(err);
         } else if (a == "--seconds") {
             if (!(err = number("--seconds", 1, 1000000, o.seconds)).empty()) return fail(err);
+        } else if (a == "--enable-map") {
+            auto v = value("--enable-map");
+            const auto comma = v ? v->find(',') : std::string::npos;
+            std::optional<int> on, off;
+            if (comma != std::string::npos) {
+                on = toInt(v->substr(0, comma));
+                off = toInt(v->substr(comma + 1));
+            }
+            if (!on || !off || *on < 0 || *on > 15 || *off < 0 || *off > 15)
+                return fail("--enable-map needs ON,OFF, two numbers from 0 to 15 (bit k set: event input k enabled)");
+            o.enableMap = std::make_pair(*on, *off);
         } else if (a == "--tunnel") {
             o.tunnel = true;
         } else if (a == "--no-bidir") {
@@ -104,6 +115,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& argv) {
     if (static_cast<int>(o.args.size()) != it->second.args)
         return fail(o.command + " takes " + std::to_string(it->second.args) + " argument(s)");
     if (it->second.needsPort && o.port.empty()) return fail(o.command + " needs --port");
+    if (o.enableMap && o.command != "write-all" && o.command != "write-events" && o.command != "verify" &&
+        o.command != "verify-events")
+        return fail("--enable-map is for write-all, write-events, verify and verify-events");
 
     // Ranges that depend on the numbering base and on tunnelling.
     const int moduleMax = o.base + (o.tunnel ? 31 : 15);
@@ -136,6 +150,11 @@ Options:
   --compact        save data files in compact form
   --count N        monitor: stop after N monitor lines (the header does not count)
   --seconds N      monitor: stop after N seconds
+  --enable-map ON,OFF
+                   write-all, write-events: write this enable map of the event inputs;
+                   verify, verify-events: compare the board's with it. ON and OFF are
+                   0..15, bit k set = event input k enabled (1 = input 0, 8 = input 3).
+                   Without it the board's enable map is left as it is and not compared
 
 Commands:
   read-all OUT.dat          Read All, then save OUT.dat

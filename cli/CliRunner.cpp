@@ -5,6 +5,7 @@
 #include "ConfigurationFile.h"
 #include "EventControlPage.h"
 #include "EventControlTransactions.h"
+#include "EventWireEncoding.h"
 #include "FeedbackMonitor.h"
 #include "GeneralMessages.h"
 #include "GeneralTransactions.h"
@@ -28,6 +29,9 @@
 namespace tarvex::cli {
 
 namespace {
+
+constexpr const char* kEnableMapNotCompared =
+    "Enable map: not compared (data files do not hold it; give --enable-map ON,OFF to compare it)";
 
 using genmsg::kMonitoringStopped;
 using genmsg::kStartMonitoring;
@@ -90,6 +94,7 @@ private:
         return kExitOk;
     }
     int verify(bool (*driver)(BoardSession&, VerificationReport&));
+    int takeEnableMap();
     int monitor();
 
     const CliOptions& m_o;
@@ -141,11 +146,33 @@ int Runner::connect() {
     return kExitOk;
 }
 
+// Data files do not hold the event inputs' enable map. Given on the command
+// line it is what is written and compared; otherwise the board's own is read
+// first, so that a write puts back what the board held and a verification
+// finds nothing there (and says that it did not compare it).
+int Runner::takeEnableMap() {
+    if (m_o.enableMap) {
+        // Ticked boxes are clear bits on the board.
+        m_page->setEnableMap(wire::decodeEnableMasks(15 & ~m_o.enableMap->first, 15 & ~m_o.enableMap->second));
+        return kExitOk;
+    }
+    // Reading would tick "Bidirectional Comm." for the writes that follow.
+    if (!m_link->state().bidirectional())
+        return fail(kExitUsage, "with --no-bidir the board's enable map cannot be read to keep it: give --enable-map ON,OFF");
+    return outcome(readEnableMap(*m_session));
+}
+
 int Runner::verify(bool (*driver)(BoardSession&, VerificationReport&)) {
     VerificationReport report;
     driver(*m_session, report);
     m_progress.finish();
-    const std::string text = report.text();
+    std::string text = report.text();
+    if (!m_o.enableMap) {
+        // One line where event control starts: its enable map was the board's own.
+        const std::string start = std::string(genmsg::kStartEc) + genmsg::kCrLf;
+        if (const auto at = text.find(start); at != std::string::npos)
+            text.insert(at + start.size(), std::string(kEnableMapNotCompared) + genmsg::kCrLf);
+    }
     std::fputs(withUnixLineEnds(text).c_str(), m_out);
     if (!text.empty() && text.back() != '\n') std::fputc('\n', m_out);
     std::fflush(m_out);
@@ -243,10 +270,14 @@ int Runner::run() {
         if (status != kExitOk) return status;
         return save(c == "read-pin" ? a[1] : a[0]);
     }
+    const bool enableMapped = c == "write-all" || c == "write-events" || c == "verify" || c == "verify-events";
+    if (enableMapped)
+        if (const int status = takeEnableMap(); status != kExitOk) return status;
     const std::size_t before = m_prompts.messages().size();
     if (c == "write-all") return writeOutcome(writeAll(s), before);
     if (c == "write-pins") return writeOutcome(writeEveryPin(s), before);
-    if (c == "write-events") return writeOutcome(writeAllEvents(s), before);
+    if (c == "write-events")
+        return writeOutcome(writeAllEvents(s) && (!m_o.enableMap || writeEnableMap(s)), before);
     if (c == "write-pin") return writeOutcome(writeOnePin(s, pin), before);
     if (c == "verify") return verify(&runVerifyAll);
     if (c == "verify-pins") return verify(&runVerifyAllPins);

@@ -97,6 +97,8 @@ private slots:
         Run v = tarvexctl({"--port", path("board"), "verify", path("demo.dat")});
         QVERIFY2(v.status == 0, qPrintable(v.err + v.out));
         QCOMPARE(v.out, QString("Start General Settings Verification\nStart EC Verification\n"
+                                "Enable map: not compared (data files do not hold it; give --enable-map ON,OFF "
+                                "to compare it)\n"
                                 "Note: Numbering starts at 1\nStart Pin Verification\n"
                                 "Note: Numbering starts at 1\nVerify OK\n"));
 
@@ -216,6 +218,50 @@ private slots:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QVERIFY(!lines.isEmpty());
         QCOMPARE(tarvexctl({"--port", "sim", "monitor", "--seconds", "0"}).status, 2);
+    }
+
+    // Data files do not hold the event inputs' enable map: a backup verifies
+    // against its board, restoring it keeps the board's map, and --enable-map
+    // writes and compares one.
+    void enableMap_keptUnlessGiven() {
+        const QString port = path("enable-map-board");
+        SimBoard board(port);
+        QVERIFY2(board.ready, qPrintable(board.readyLine));
+        auto ctl = [&](QStringList args) { return tarvexctl(QStringList{"--quiet", "--port", port} + args); };
+        const QString notCompared = "\nEnable map: not compared";
+        QCOMPARE(ctl({"--enable-map", "5,2", "write-all", path("demo.dat")}).status, 0);
+
+        QCOMPARE(ctl({"read-all", path("backup.dat")}).status, 0);
+        Run v = ctl({"verify", path("backup.dat")});
+        QVERIFY2(v.status == 0, qPrintable(v.out + v.err));
+        QVERIFY2(v.out.contains("Start EC Verification" + notCompared), qPrintable(v.out));
+        QCOMPARE(v.out.count(notCompared), 1);
+        QVERIFY(!v.out.contains("ECInit"));
+
+        Run given = ctl({"verify", path("backup.dat"), "--enable-map", "5,2"});
+        QVERIFY2(given.status == 0, qPrintable(given.out + given.err));
+        QVERIFY(!given.out.contains(notCompared));
+        Run other = ctl({"verify", path("backup.dat"), "--enable-map", "4,2"});
+        QCOMPARE(other.status, 1);
+        QVERIFY2(other.out.contains("ECInit: ON-mask does not compare") && !other.out.contains("OFF-mask"),
+                 qPrintable(other.out));
+
+        // Restoring the backup and its events leaves the map alone ...
+        QCOMPARE(ctl({"write-all", path("backup.dat")}).status, 0);
+        QCOMPARE(ctl({"write-events", path("backup.dat")}).status, 0);
+        QCOMPARE(ctl({"verify-events", path("backup.dat"), "--enable-map", "5,2"}).status, 0);
+        // ... unless one is given.
+        QCOMPARE(ctl({"write-events", path("backup.dat"), "--enable-map", "0,15"}).status, 0);
+        Run events = ctl({"verify-events", path("backup.dat"), "--enable-map", "0,15"});
+        QVERIFY2(events.status == 0, qPrintable(events.out + events.err));
+        QCOMPARE(ctl({"verify", path("backup.dat"), "--enable-map", "5,2"}).status, 1);
+
+        // Without replies the board's map cannot be kept.
+        Run blind = ctl({"--no-bidir", "write-all", path("backup.dat")});
+        QCOMPARE(blind.status, 2);
+        QVERIFY2(blind.err.contains("--enable-map"), qPrintable(blind.err));
+        QCOMPARE(ctl({"--enable-map", "16,0", "write-all", path("backup.dat")}).status, 2);
+        QCOMPARE(ctl({"--enable-map", "1,1", "read-all", path("x.dat")}).status, 2);
     }
 
     // A client that dies cannot put the line's settings back; the next one
