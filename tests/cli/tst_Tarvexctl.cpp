@@ -264,6 +264,26 @@ private slots:
         QCOMPARE(ctl({"--enable-map", "1,1", "read-all", path("x.dat")}).status, 2);
     }
 
+    // A Yes/No question is answered No unless --yes agrees: the bus interface
+    // is switched only when the user said so.
+    void transparent_onlyWithYes() {
+        const QString port = path("kv2");
+        SimBoard board(port, {"--interface", "kv2", "--protocol", "3200"});
+        QVERIFY2(board.ready, qPrintable(board.readyLine));
+        Run no = tarvexctl({"--port", port, "transparent"});
+        QCOMPARE(no.status, 1);
+        QVERIFY2(no.err.contains("Do you still want to activate Transparant Mode?\n  -> No"), qPrintable(no.err));
+        QVERIFY(!no.err.contains("has been put in Transparent Mode"));
+        Run tunnelled = tarvexctl({"--port", port, "--tunnel", "version"});
+        QVERIFY2(tunnelled.status == 0, qPrintable(tunnelled.err));
+
+        Run yes = tarvexctl({"--port", port, "--yes", "transparent"});
+        QVERIFY2(yes.status == 0, qPrintable(yes.err));
+        QVERIFY2(yes.err.contains("  -> Yes\nYour KV-2 has been put in Transparent Mode"), qPrintable(yes.err));
+        Run direct = tarvexctl({"--port", port, "version"});
+        QVERIFY2(direct.status == 0, qPrintable(direct.err));
+    }
+
     // A client that dies cannot put the line's settings back; the next one
     // connects whatever it left.
     void killedClient_nextOneConnects_data() {
