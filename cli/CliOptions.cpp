@@ -24,6 +24,9 @@ const std::map<std::string, CommandShape>& commands() {
     return table;
 }
 
+// Stands for a negative number given: -1 means "not given".
+constexpr int kOutOfRange = -2;
+
 std::optional<int> toInt(const std::string& s) {
     int v = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -38,11 +41,26 @@ bool commandNeedsPort(const std::string& command) {
     return it != commands().end() && it->second.needsPort;
 }
 
-ParseResult parseCommandLine(const std::vector<std::string>& argv) {
+ParseResult parseCommandLine(const std::vector<std::string>& given) {
     CliOptions o;
     auto fail = [](std::string e) { return ParseResult{std::nullopt, std::move(e)}; };
+    // --option=value is --option value; glued[i] marks a value that came
+    // after "=", which only an option with a value may take.
+    std::vector<std::string> argv;
+    std::vector<bool> glued;
+    for (const std::string& a : given) {
+        const auto eq = a.find('=');
+        const bool split = a.starts_with("--") && eq != std::string::npos;
+        argv.push_back(split ? a.substr(0, eq) : a);
+        glued.push_back(false);
+        if (split) {
+            argv.push_back(a.substr(eq + 1));
+            glued.push_back(true);
+        }
+    }
     for (std::size_t i = 0; i < argv.size(); ++i) {
         const std::string& a = argv[i];
+        const std::size_t at = i;
         auto value = [&](const char* name) -> std::optional<std::string> {
             if (i + 1 >= argv.size()) return std::nullopt;
             (void)name;
@@ -61,6 +79,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& argv) {
         std::string err;
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--port") {
             auto v = value("--port");
             if (!v || v->empty()) return fail("--port needs a device path or \"sim\"");
@@ -69,10 +89,14 @@ ParseResult parseCommandLine(const std::vector<std::string>& argv) {
             if (!(err = number("--baud", 0, 1000000, o.baud)).empty()) return fail(err);
             if (o.baud != 9600 && o.baud != 19200 && o.baud != 38400)
                 return fail("--baud must be 9600, 19200 or 38400");
-        } else if (a == "--module") {
-            if (!(err = number("--module", 0, 32, o.moduleShown)).empty()) return fail(err);
-        } else if (a == "--xaddr") {
-            if (!(err = number("--xaddr", 0, 96, o.xaddrShown)).empty()) return fail(err);
+        } else if (a == "--module" || a == "--xaddr") {
+            // Any number here; the range, which depends on --base and
+            // --tunnel, is checked once below with one wording.
+            auto v = value(a.c_str());
+            if (!v) return fail(a + " needs a value");
+            auto n = toInt(*v);
+            if (!n) return fail(a + ": '" + *v + "' is not a number");
+            (a == "--module" ? o.moduleShown : o.xaddrShown) = *n < 0 ? kOutOfRange : *n;
         } else if (a == "--base") {
             if (!(err = number("--base", 0, 1, o.base)).empty()) return fail(err);
         } else if (a == "--count") {
@@ -107,8 +131,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& argv) {
         } else {
             o.args.push_back(a);
         }
+        if (i == at && i + 1 < argv.size() && glued[i + 1]) return fail(a + " takes no value");
     }
-    if (o.help) return {o, {}};
+    if (o.help || o.version) return {o, {}};
     if (o.command.empty()) return fail("no command given");
     auto it = commands().find(o.command);
     if (it == commands().end()) return fail("unknown command " + o.command);
@@ -121,9 +146,11 @@ ParseResult parseCommandLine(const std::vector<std::string>& argv) {
 
     // Ranges that depend on the numbering base and on tunnelling.
     const int moduleMax = o.base + (o.tunnel ? 31 : 15);
-    if (o.moduleShown >= 0 && (o.moduleShown < o.base || o.moduleShown > moduleMax))
-        return fail("--module must be from " + std::to_string(o.base) + " to " + std::to_string(moduleMax));
-    if (o.xaddrShown >= 0 && (o.xaddrShown < o.base || o.xaddrShown > o.base + 95))
+    const bool moduleGiven = o.moduleShown != -1;
+    if (moduleGiven && (o.moduleShown < o.base || o.moduleShown > moduleMax))
+        return fail("--module must be from " + std::to_string(o.base) + " to " + std::to_string(moduleMax) +
+                    (o.tunnel ? std::string() : " (to " + std::to_string(o.base + 31) + " with --tunnel)"));
+    if (o.xaddrShown != -1 && (o.xaddrShown < o.base || o.xaddrShown > o.base + 95))
         return fail("--xaddr must be from " + std::to_string(o.base) + " to " + std::to_string(o.base + 95));
     if (o.command == "read-pin" || o.command == "write-pin") {
         auto p = toInt(o.args[0]);
@@ -173,6 +200,8 @@ Commands:
   erase                     erase the configuration memory (needs --yes)
   monitor                   the feedback monitor's lines on stdout
   transparent               Activate Transparent Mode on the bus interface
+
+Options take their value as --option VALUE or --option=VALUE. --help, --version.
 
 Exit status: 0 success; 1 no answer, invalid reply or differences found;
 2 usage error or unreadable/unwritable file; 130 interrupted.

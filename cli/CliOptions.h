@@ -26,6 +26,7 @@ struct CliOptions {
     // them, bit k = input k enabled. Empty: the board's own map is kept.
     std::optional<std::pair<int, int>> enableMap;
     bool help = false;
+    bool version = false;
     std::string command;
     std::vector<std::string> args;
 

@@ -61,6 +61,19 @@ public:
     }
 
     int run();
+    // After the board's own "No response" text: where a silent board is
+    // usually found. Said once, after the transcript.
+    void hintAfterSilence() {
+        for (const auto& m : m_prompts.messages()) {
+            if (!m.starts_with(linkmsg::kNoResponse)) continue;
+            const int module = m_o.moduleShown < 0 ? m_o.base : m_o.moduleShown;
+            std::fprintf(m_err,
+                         "Hint: no board answered. Check the module address (--module, now %d), the bit rate "
+                         "(--baud, now %d) and, if the board is reached through a Corvan bus interface, --tunnel.\n",
+                         module, m_o.baud);
+            return;
+        }
+    }
 
 private:
     int fail(int status, const std::string& text) {
@@ -139,7 +152,16 @@ int Runner::connect() {
         // Asked for on the command line: no "experienced users" question.
         m_link->state().setExtendedAddressing(true);
     }
-    if (m_o.tunnel && !m_setup->setTunnelling(true)) return fail(kExitBoard, "the bus interface refused tunnelling");
+    if (m_o.tunnel) {
+        const std::size_t before = m_prompts.messages().size();
+        if (!m_setup->setTunnelling(true)) {
+            for (std::size_t i = before; i < m_prompts.messages().size(); ++i)
+                if (m_prompts.messages()[i] == linkmsg::kNoAnswerCorvan)
+                    return fail(kExitBoard, "no bus interface answered on " + m_o.port +
+                                                " (if the board is connected directly, leave out --tunnel)");
+            return fail(kExitBoard, "the bus interface does not offer tunnelling (see above)");
+        }
+    }
     m_setup->commitModuleAddressField(m_o.moduleShown < 0 ? m_o.base : m_o.moduleShown);
     if (m_o.noBidir) m_link->state().setBidirectional(false);
     recomputeAddressIndexes(m_store);
@@ -291,8 +313,13 @@ int Runner::run() {
     if (c == "erase") {
         // The second question asks whether to cancel: OK keeps the memory.
         m_prompts.scriptAnswers({PromptAnswer::Ok, PromptAnswer::Cancel});
+        const std::size_t asked = m_prompts.messages().size() + 2;
         eraseConfiguration(s);
-        return m_link->portOpen() ? kExitOk : kExitBoard;
+        if (!m_link->portOpen() || m_prompts.messages().size() != asked) return kExitBoard;
+        // The erase is sent without a reply; the board works on after it.
+        std::fprintf(m_err, "Erase sent: the board is erasing its configuration memory (its green LED is on "
+                            "while it works, up to 45 seconds).\n");
+        return kExitOk;
     }
     if (c == "monitor") return monitor();
     if (c == "transparent") {
@@ -309,7 +336,9 @@ int Runner::run() {
 
 int runCommand(const CliOptions& options, std::FILE* out, std::FILE* err, TerminalProgress& progress) {
     Runner r(options, out, err, progress);
-    return r.run();
+    const int status = r.run();
+    if (status == kExitBoard) r.hintAfterSilence();
+    return status;
 }
 
 void TerminalProgress::report(int done, int total, const std::string& what) {

@@ -6,11 +6,13 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <thread>
 
@@ -18,6 +20,37 @@ namespace tarvex {
 
 namespace {
 constexpr int kWriteTimeoutMs = 2000;
+}
+
+std::string plainSystemError(const std::string& text) {
+    // Qt passes the C library's own wording on; a few of those mean nothing
+    // to someone choosing a port.
+    struct Plain {
+        int code;
+        const char* words;
+    };
+    static const Plain plain[] = {
+        {ENOTTY, "This device is not a serial port."},
+        {EISDIR, "This is a folder, not a serial port."},
+        {EIO, "The port reports an input/output error (was the adapter unplugged?)."},
+        {ENXIO, "The device is not there any more (was the adapter unplugged?)."},
+        {ENODEV, "The device is not there any more (was the adapter unplugged?)."},
+        {EBUSY, "The port is in use by another program."},
+        {EACCES, "Permission denied."},
+    };
+    for (const Plain& p : plain)
+        if (text == std::strerror(p.code)) return p.words;
+    return text;
+}
+
+std::optional<std::string> notASerialPort(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;  // missing: Qt says so
+    if (S_ISDIR(st.st_mode)) return "This is a folder, not a serial port.";
+    if (!S_ISCHR(st.st_mode))
+        return "This is a file, not a serial port. Give the serial device (/dev/ttyUSB0, "
+               "/dev/serial/by-id/...) or the link of tarvex-sim.";
+    return std::nullopt;
 }
 
 std::string describeOpenError(int serialPortError, const std::string& path, const std::string& qtText) {
@@ -36,7 +69,7 @@ std::string describeOpenError(int serialPortError, const std::string& path, cons
     case QSerialPort::UnsupportedOperationError:
         return "The port does not accept the settings (odd parity, 8 data bits, 1 stop bit at this bit rate).";
     default:
-        return qtText.empty() ? std::string("Unknown error.") : qtText;
+        return qtText.empty() ? std::string("Unknown error.") : plainSystemError(qtText);
     }
 }
 
@@ -48,15 +81,18 @@ namespace {
 // parity again changes nothing, which the C library reports as a refusal.
 // Clearing the parity bits lets the setting take again. Only done after such
 // a refusal, so that a port in use by another program is never touched.
-void clearLeftOverParity(const std::string& path) {
+// False when the device is no terminal at all (/dev/null): no settings to mend.
+bool clearLeftOverParity(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0) return true;
     termios t{};
-    if (::tcgetattr(fd, &t) == 0) {
+    const bool tty = ::tcgetattr(fd, &t) == 0;
+    if (tty) {
         t.c_cflag &= ~tcflag_t(PARENB | PARODD | CMSPAR);
         ::tcsetattr(fd, TCSANOW, &t);
     }
     ::close(fd);
+    return tty;
 }
 
 }  // namespace
@@ -70,6 +106,10 @@ LowLatency requestLowLatency(int fd) {
 }
 
 std::unique_ptr<SerialBytePort> SerialBytePort::open(const std::string& path, int baud, std::string& error) {
+    if (auto why = notASerialPort(path)) {
+        error = *why;
+        return nullptr;
+    }
     auto port = openQSerialPort(path, baud, error);
     if (!port) return nullptr;
     // USB adapters hold received bytes up to their latency timer (16 ms on
@@ -94,7 +134,10 @@ std::unique_ptr<QSerialPort> SerialBytePort::openQSerialPort(const std::string& 
     port->setFlowControl(QSerialPort::NoFlowControl);
     bool opened = port->open(QIODevice::ReadWrite);
     if (!opened && port->error() == QSerialPort::UnsupportedOperationError) {
-        clearLeftOverParity(path);
+        if (!clearLeftOverParity(path)) {
+            error = "This device is not a serial port.";
+            return nullptr;
+        }
         port->clearError();
         opened = port->open(QIODevice::ReadWrite);
     }
@@ -114,7 +157,7 @@ SerialBytePort::SerialBytePort(std::unique_ptr<QSerialPort> port, std::string pa
                          // Only noted here; closing inside Qt's own read path is not safe.
                          if (e == QSerialPort::ReadError || e == QSerialPort::ResourceError ||
                              e == QSerialPort::WriteError)
-                             m_goneReason = m_port->errorString().toStdString();
+                             m_goneReason = plainSystemError(m_port->errorString().toStdString());
                      },
                      Qt::DirectConnection);
 }

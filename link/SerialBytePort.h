@@ -67,6 +67,12 @@ private:
 enum class LowLatency { SwitchedOn, AlreadyOn, NotSupported, Refused };
 LowLatency requestLowLatency(int fd);
 
+// Why path cannot be a serial port (a file, a folder), from its kind alone,
+// without opening it; nullopt when it may be one or does not exist.
+std::optional<std::string> notASerialPort(const std::string& path);
+// An operating-system error text in words a user can act on.
+std::string plainSystemError(const std::string& text);
+
 // The reason text for a failed open, by QSerialPort's error code.
 std::string describeOpenError(int serialPortError, const std::string& path, const std::string& qtText);
 

@@ -27,8 +27,16 @@ int main(int argc, char** argv) {
     std::string error;
     const auto parsed = parseSimArguments(args, error);
     if (!parsed) {
-        std::fprintf(stderr, "tarvex-sim: %s\n%s%s\n", error.c_str(), simUsage(), faultSpecHelp());
+        std::fprintf(stderr, "tarvex-sim: %s\nTry 'tarvex-sim --help'.\n", error.c_str());
         return 2;
+    }
+    if (parsed->help) {
+        std::printf("%s%s\n", simUsage(), faultSpecHelp());
+        return 0;
+    }
+    if (parsed->version) {
+        std::printf("tarvex-sim %s\n", TARVEX_VERSION);
+        return 0;
     }
     FILE* log = stderr;
     if (!parsed->logPath.empty()) {

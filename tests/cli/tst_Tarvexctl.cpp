@@ -184,7 +184,7 @@ private slots:
         QTest::newRow("built-in board") << QString() << QStringList{} << 5 << QStringList{};
         QTest::newRow("direct link") << "--interface none" << QStringList{} << 3 << reported;
         QTest::newRow("through a KV-2") << "--interface kv2" << QStringList{"--tunnel"} << 3 << reported;
-        QTest::newRow("through a KV-2, module 7") << "--interface kv2 --module 6" << QStringList{"--tunnel", "--module", "7"} << 4
+        QTest::newRow("through a KV-2, module 7") << "--interface kv2 --module 7" << QStringList{"--tunnel", "--module", "7"} << 4
                                                   << (reported + QStringList{"<0> <2> <0> <0> "});
     }
     void monitor_countsReplyLines() {
@@ -282,6 +282,97 @@ private slots:
         QVERIFY2(yes.err.contains("  -> Yes\nYour KV-2 has been put in Transparent Mode"), qPrintable(yes.err));
         Run direct = tarvexctl({"--port", port, "version"});
         QVERIFY2(direct.status == 0, qPrintable(direct.err));
+    }
+
+    // Messages that say what to do. PORT stands for the row's port: a
+    // tarvex-sim line when the row gives its options, else the built-in board.
+    void messages_sayWhatToDo_data() {
+        QTest::addColumn<QStringList>("board");  // tarvex-sim options; empty: no tarvex-sim
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("says");
+        QTest::addColumn<QString>("never");
+        const QString ranges = "--module must be from 1 to 16 (to 32 with --tunnel)\n";
+        QTest::newRow("module 17") << QStringList{} << QStringList{"--module", "17", "version"} << 2 << ranges << "";
+        QTest::newRow("module 33") << QStringList{} << QStringList{"--module", "33", "version"} << 2 << ranges << "";
+        QTest::newRow("module -1") << QStringList{} << QStringList{"--module", "-1", "version"} << 2 << ranges << "";
+        QTest::newRow("module 33 tunnelled") << QStringList{} << QStringList{"--tunnel", "--module", "33", "version"} << 2
+                                             << "--module must be from 1 to 32\n" << "";
+        QTest::newRow("no bus interface") << QStringList{"--interface", "none"} << QStringList{"--tunnel", "version"} << 1
+                                          << "No answer from Corvan\ntarvexctl: no bus interface answered on "
+                                          << "refused";
+        QTest::newRow("a regular file") << QStringList{} << QStringList{"--port", "FILE", "version"} << 1
+                                        << "This is a file, not a serial port." << "does not exist";
+        QTest::newRow("a device that is no terminal") << QStringList{} << QStringList{"--port", "/dev/null", "version"} << 1
+                                                      << "\nThis device is not a serial port.\n" << "ioctl";
+        QTest::newRow("silent at the module address")
+            << QStringList{"--module", "4"} << QStringList{"version"} << 1
+            << "No response received, resetting bidirectional communication\nHint: no board answered. Check the "
+               "module address (--module, now 1), the bit rate (--baud, now 19200) and, if the board is reached "
+               "through a Corvan bus interface, --tunnel.\n"
+            << "";
+        QTest::newRow("erase") << QStringList{"--factory"} << QStringList{"--yes", "erase"} << 0
+                               << "  -> Cancel\nErase sent: the board is erasing its configuration memory" << "";
+    }
+    void messages_sayWhatToDo() {
+        QFETCH(QStringList, board);
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, says);
+        QFETCH(QString, never);
+        std::unique_ptr<SimBoard> sim;
+        QString port = "sim";
+        if (!board.isEmpty()) {
+            port = path(QString("messages%1").arg(++m_case));
+            sim = std::make_unique<SimBoard>(port, board);
+            QVERIFY2(sim->ready, qPrintable(sim->readyLine));
+        }
+        QVERIFY(writeFile(path("regular-file"), "not a port\n"));
+        args.replaceInStrings(QRegularExpression("^FILE$"), path("regular-file"));
+        if (!args.contains("--port")) args = QStringList{"--port", port} + args;
+        Run r = tarvexctl(args);
+        QVERIFY2(r.status == status, qPrintable(QString("exit %1\n%2").arg(r.status).arg(r.err)));
+        QVERIFY2(r.err.contains(says), qPrintable(r.err));
+        if (!never.isEmpty()) QVERIFY2(!r.err.contains(never), qPrintable(r.err));
+        QVERIFY2(r.err.endsWith("\n") || r.err.isEmpty(), qPrintable(r.err));
+    }
+
+    void versionAndHelp_onBothPrograms() {
+        Run ctl = tarvexctl({"--version"});
+        QCOMPARE(ctl.status, 0);
+        QVERIFY2(QRegularExpression("^tarvexctl \\d+\\.\\d+").match(ctl.out).hasMatch(), qPrintable(ctl.out));
+        Run sim = tarvex::test::runProgram(TARVEX_SIM_PROGRAM, {"--version"}, 10000);
+        QCOMPARE(sim.status, 0);
+        QCOMPARE(sim.out.section(' ', 1), ctl.out.section(' ', 1));
+        Run help = tarvex::test::runProgram(TARVEX_SIM_PROGRAM, {"--help"}, 10000);
+        QCOMPARE(help.status, 0);
+        QVERIFY2(help.out.startsWith("usage: tarvex-sim --link PATH") && help.out.contains("--state FILE"),
+                 qPrintable(help.out));
+    }
+
+    // The same module number reaches the same board in both programs, in
+    // either numbering; options also take --option=value.
+    void moduleNumber_sameInBothPrograms_data() {
+        QTest::addColumn<QStringList>("board");
+        QTest::addColumn<QStringList>("ctl");
+        QTest::addColumn<int>("status");
+        QTest::newRow("7 from 1") << QStringList{"--module", "7"} << QStringList{"--module", "7"} << 0;
+        QTest::newRow("7 from 0") << QStringList{"--base", "0", "--module", "7"} << QStringList{"--base=0", "--module=7"}
+                                  << 0;
+        QTest::newRow("7 from 0 and from 1") << QStringList{"--base", "0", "--module", "7"} << QStringList{"--module", "7"}
+                                             << 1;
+        QTest::newRow("32 behind a KV-2") << QStringList{"--interface=kv2", "--module=32"}
+                                          << QStringList{"--tunnel", "--module", "32"} << 0;
+    }
+    void moduleNumber_sameInBothPrograms() {
+        QFETCH(QStringList, board);
+        QFETCH(QStringList, ctl);
+        QFETCH(int, status);
+        const QString port = path(QString("numbered%1").arg(++m_case));
+        SimBoard sim(port, board);
+        QVERIFY2(sim.ready, qPrintable(sim.readyLine));
+        Run r = tarvexctl(ctl + QStringList{"--port=" + port, "version"});
+        QVERIFY2(r.status == status, qPrintable(r.err));
     }
 
     // A client that dies cannot put the line's settings back; the next one
