@@ -99,6 +99,14 @@ private:
     // acknowledge every write it was asked to is not reported as a success.
     int writeOutcome(bool sent, std::size_t messagesBefore) {
         const int status = outcome(sent);
+        if (status == kExitInterrupted) {
+            // Stopped between two writes: the board holds part old, part new.
+            std::fprintf(m_err,
+                         "The board now holds a partly written configuration (%d of %d items written, stopped "
+                         "at %s). Write it again to make it whole.\n",
+                         m_progress.lastDone(), m_progress.lastTotal(), m_progress.lastWhat().c_str());
+            return status;
+        }
         if (status != kExitOk) return status;
         const auto& shown = m_prompts.messages();
         for (std::size_t i = messagesBefore; i < shown.size(); ++i)
@@ -342,6 +350,9 @@ int runCommand(const CliOptions& options, std::FILE* out, std::FILE* err, Termin
 }
 
 void TerminalProgress::report(int done, int total, const std::string& what) {
+    m_lastDone = done;
+    m_lastTotal = total;
+    m_lastWhat = what;
     if (!m_shown || total <= 0) return;
     std::fprintf(m_err, "\r%s: %d of %d, %d%%   ", what.c_str(), done, total, done * 100 / total);
     m_dirty = done < total;

@@ -401,6 +401,26 @@ private slots:
         }
     }
 
+    // Interrupting a write says what it left on the board.
+    void interruptedWrite_saysWhatItLeft() {
+        SimBoard board(path("paced-write"), {"--pace", "--baud", "9600"});
+        QVERIFY2(board.ready, qPrintable(board.readyLine));
+        QProcess p;
+        p.start(TARVEXCTL_PROGRAM, {"--port", path("paced-write"), "--baud", "9600", "write-all", path("demo.dat")});
+        QVERIFY(p.waitForStarted());
+        QVERIFY(!p.waitForFinished(1500));  // still writing
+        ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+        QVERIFY(p.waitForFinished(5000));
+        QCOMPARE(p.exitCode(), 130);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        const auto m = QRegularExpression("Operation cancelled\\nThe board now holds a partly written configuration "
+                                          "\\((\\d+) of (\\d+) items written, stopped at [^)]+\\)\\. Write it again "
+                                          "to make it whole\\.\\n$")
+                           .match(err);
+        QVERIFY2(m.hasMatch(), qPrintable(err));
+        QVERIFY(m.captured(1).toInt() < m.captured(2).toInt());
+    }
+
 private:
     int m_case = 0;
     QString path(const QString& name) const { return m_dir.filePath(name); }
