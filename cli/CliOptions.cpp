@@ -19,7 +19,7 @@ const std::map<std::string, CommandShape>& commands() {
         {"read-events", {1, true}},  {"write-events", {1, true}},  {"verify-events", {1, true}},
         {"read-pin", {2, true}},     {"write-pin", {2, true}},     {"convert", {2, false}},
         {"version", {0, true}},      {"erase", {0, true}},         {"monitor", {0, true}},
-        {"transparent", {0, true}},
+        {"transparent", {0, true}},  {"ports", {0, false}},
     };
     return table;
 }
@@ -200,6 +200,7 @@ Commands:
   erase                     erase the configuration memory (needs --yes)
   monitor                   the feedback monitor's lines on stdout
   transparent               Activate Transparent Mode on the bus interface
+  ports                     the serial ports, with their descriptions and stable by-id names
 
 Options take their value as --option VALUE or --option=VALUE. --help, --version.
 

@@ -117,6 +117,7 @@ private:
     int verify(bool (*driver)(BoardSession&, VerificationReport&));
     int takeEnableMap();
     int monitor();
+    int listPorts();
 
     const CliOptions& m_o;
     std::FILE* m_out;
@@ -272,6 +273,20 @@ int Runner::monitor() {
     return m_progress.cancelRequested() ? kExitInterrupted : kExitOk;
 }
 
+// One port a line: the path to give --port, then what the system says about
+// it, then the name that stays the same when adapters are plugged in another
+// order. Pseudo-terminals are not listed; give their path directly.
+int Runner::listPorts() {
+    for (const PortEntry& e : m_serial.listPorts()) {
+        std::string line = e.path;
+        line += "  " + (e.description.empty() ? std::string("(no description)") : e.description);
+        if (!e.stableName.empty()) line += "  " + e.stableName;
+        std::fprintf(m_out, "%s\n", line.c_str());
+    }
+    std::fprintf(m_out, "%s  %s, built in\n", sim::kSimulatedBoardPortAlias, sim::kSimulatedBoardPortName);
+    return kExitOk;
+}
+
 int Runner::run() {
     const std::string& c = m_o.command;
     const auto& a = m_o.args;
@@ -283,6 +298,7 @@ int Runner::run() {
     if (c == "write-pin" && !load(a[1])) return kExitUsage;
     if (c == "convert") return save(a[1]);
 
+    if (c == "ports") return listPorts();
     if (c == "erase" && !m_o.yes) return fail(kExitUsage, "erase needs --yes");
 
     if (int status = connect(); status != kExitOk) return status;
