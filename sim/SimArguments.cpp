@@ -96,6 +96,8 @@ std::optional<SimArguments> parseSimArguments(std::span<const std::string> given
             if (!value(out.linkPath)) return std::nullopt;
         } else if (a == "--log") {
             if (!value(out.logPath)) return std::nullopt;
+        } else if (a == "--state") {
+            if (!value(out.statePath)) return std::nullopt;
         } else if (a == "--module") {
             if (!value(v)) return std::nullopt;
             int n = 0;

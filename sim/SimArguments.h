@@ -15,6 +15,7 @@ namespace tarvex::sim {
 struct SimArguments {
     std::string linkPath;
     std::string logPath;  // empty: the frame log goes to stderr
+    std::string statePath;  // --state: the board's memory kept across runs
     bool factoryBoard = false;
     bool help = false;     // --help: the usage on stdout, nothing served
     bool version = false;  // --version  // a board straight from the factory instead of the demo board

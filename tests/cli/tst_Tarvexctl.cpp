@@ -348,6 +348,39 @@ private slots:
         for (const QString& l : lines) QVERIFY2(port.match(l).hasMatch(), qPrintable(l));
     }
 
+    // --state keeps the board's memory from one run of tarvex-sim to the next;
+    // a damaged file stops the start and stays as it was.
+    void simState_keepsTheBoardAcrossRuns() {
+        const QString state = path("board.state");
+        QFile::remove(state);
+        const QString port = path("stateful");
+        {
+            SimBoard board(port, {"--state", state});
+            QVERIFY2(board.ready, qPrintable(board.readyLine));
+            QCOMPARE(tarvexctl({"--quiet", "--port", port, "--enable-map", "3,12", "write-all", path("demo.dat")}).status, 0);
+        }
+        QVERIFY(QFile::exists(state));
+        {
+            SimBoard board(port, {"--state=" + state});
+            QVERIFY2(board.ready, qPrintable(board.readyLine));
+            Run v = tarvexctl({"--quiet", "--port", port, "--enable-map", "3,12", "verify", path("demo.dat")});
+            QVERIFY2(v.status == 0, qPrintable(v.out + v.err));
+        }
+        {
+            SimBoard fresh(port);  // without --state: the factory board again
+            QVERIFY2(fresh.ready, qPrintable(fresh.readyLine));
+            QCOMPARE(tarvexctl({"--quiet", "--port", port, "verify", path("demo.dat")}).status, 1);
+        }
+        QByteArray damaged = contents(state);
+        damaged.replace("\npin 3 ", "\npin 3 x ");
+        QVERIFY(writeFile(state, damaged));
+        Run refused = tarvex::test::runProgram(TARVEX_SIM_PROGRAM, {"--link", port, "--state", state}, 10000);
+        QCOMPARE(refused.status, 2);
+        QVERIFY2(refused.err.contains(state + ", line ") && refused.err.contains("\"x\" is not a number"),
+                 qPrintable(refused.err));
+        QCOMPARE(contents(state), damaged);
+    }
+
     void versionAndHelp_onBothPrograms() {
         Run ctl = tarvexctl({"--version"});
         QCOMPARE(ctl.status, 0);

@@ -1,4 +1,6 @@
 // tarvex-sim's command line.
+#include "BoardMemoryFile.h"
+#include "DemoBoard.h"
 #include "SimArguments.h"
 #include "SimTests.h"
 
@@ -47,6 +49,23 @@ private slots:
         const auto parsed = parseSimArguments(v, why);
         QCOMPARE(parsed.has_value(), error.isEmpty());
         QVERIFY2(QString::fromStdString(why).contains(error), why.c_str());
+    }
+
+    // The --state file keeps every byte of the board's memory.
+    void boardMemoryFile_roundTrips() {
+        BoardMemory m = demoBoardMemory();
+        m.pins[31].activeConfig = {2, 5, 127};
+        m.pins[0].steps[12][9] = {255, 1, 2, 3, 4};
+        std::string error;
+        const auto back = parseBoardMemoryText(boardMemoryText(m), error);
+        QVERIFY2(back, error.c_str());
+        QVERIFY(*back == m);
+        QVERIFY(!parseBoardMemoryText("TarvexSimBoardMemory 1\nstep 0 13 0 1 2 3 4 5\n", error));
+        QCOMPARE(error, std::string("line 2: a step record has pin, aspect, step and 5 bytes"));
+        for (const char* general : {"general 4 3 1 2 3", "general 2 0"}) {
+            QVERIFY(!parseBoardMemoryText(std::string("TarvexSimBoardMemory 1\n") + general + "\n", error));
+            QCOMPARE(error, std::string("line 2: wrong number of bytes"));
+        }
     }
 
     void parse_fillsTheLine() {
