@@ -204,6 +204,10 @@ Commands:
 
 Options take their value as --option VALUE or --option=VALUE. --help, --version.
 
+OUT.dat "-" writes the data file to standard output. A save follows symbolic
+links, keeps the file's permissions and refuses read-only files and anything
+that is not a regular file.
+
 Exit status: 0 success; 1 no answer, invalid reply or differences found;
 2 usage error or unreadable/unwritable file; 130 interrupted.
 )";

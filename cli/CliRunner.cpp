@@ -1,11 +1,11 @@
 #include "CliRunner.h"
 
 #include "AddressAllocation.h"
-#include "BoardSession.h"
+#include "BoardContext.h"
 #include "ConfigurationFile.h"
-#include "EventControlPage.h"
 #include "EventControlTransactions.h"
 #include "EventWireEncoding.h"
+#include "FileMessages.h"
 #include "FeedbackMonitor.h"
 #include "GeneralMessages.h"
 #include "GeneralTransactions.h"
@@ -19,11 +19,13 @@
 #include "Verification.h"
 #include "VerificationReport.h"
 #include "WholeBoard.h"
+#include "WritePrecheck.h"
 
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarvex::cli {
@@ -47,16 +49,15 @@ std::string withUnixLineEnds(const std::string& text) {
     return out;
 }
 
-bool endsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
+// The output file name that means standard output.
+constexpr const char* kStandardStream = "-";
 
 class Runner {
 public:
     Runner(const CliOptions& o, std::FILE* out, std::FILE* err, TerminalProgress& progress)
-        : m_o(o), m_out(out), m_err(err), m_prompts(err, o.yes), m_progress(progress) {
+        : m_o(o), m_out(out), m_err(err), m_prompts(err, o.yes), m_progress(progress),
+          m_board(m_clock, m_prompts, m_progress), m_store(m_board.store) {
         m_progress.setShown(!o.quiet && isatty(fileno(err)));
-        initialiseStore(m_store);
         m_store.numberingBase = static_cast<uint8_t>(o.base);
     }
 
@@ -81,89 +82,123 @@ private:
         return status;
     }
     bool load(const std::string& path) {
-        return readConfigurationFile(m_store, path, m_prompts).loaded;
+        m_inputPath = path;
+        return readConfigurationFile(m_store, path, m_prompts, &m_inputLines).loaded;
     }
+    int refuseUnsendable(const WriteScope& scope);
+    int startFromOutputFile(const std::string& path);
     int save(const std::string& path) {
         const SaveForm form = m_o.compact ? SaveForm::Compact : SaveForm::Full;
+        if (path == kStandardStream) return saveToStandardOutput(form);
         return writeConfigurationFile(m_store, path, form, m_prompts) ? kExitOk : kExitUsage;
     }
+    int saveToStandardOutput(SaveForm form);
     int connect();
-    // After a board operation: cancelled, failed or fine.
-    int outcome(bool ok) {
+    // After a board operation. A write counts as done once it was sent, so
+    // that one lost acknowledgement does not stop Write All half-way; but a
+    // run in which the board did not acknowledge every write it was asked to
+    // is not reported as a success.
+    int exitStatus(Outcome o) {
         m_progress.finish();
-        if (m_progress.cancelRequested()) return kExitInterrupted;
-        return ok ? kExitOk : kExitBoard;
+        switch (o) {
+        case Outcome::Done: return kExitOk;
+        case Outcome::Cancelled: return kExitInterrupted;
+        case Outcome::Failed: return kExitBoard;
+        case Outcome::Unacknowledged: return fail(kExitBoard, "the board did not acknowledge every write");
+        }
+        return kExitBoard;
     }
-    // A write counts as done once it was sent, so that one lost acknowledgement
-    // does not stop Write All half-way; but a run in which the board did not
-    // acknowledge every write it was asked to is not reported as a success.
-    int writeOutcome(bool sent, std::size_t messagesBefore) {
-        const int status = outcome(sent);
-        if (status == kExitInterrupted) {
-            // Stopped between two writes: the board holds part old, part new.
+    // A write stopped by Ctrl-C left the board part old, part new: say so.
+    int writeStatus(Outcome o) {
+        if (o == Outcome::Cancelled) {
+            m_progress.finish();
             std::fprintf(m_err,
                          "The board now holds a partly written configuration (%d of %d items written, stopped "
                          "at %s). Write it again to make it whole.\n",
                          m_progress.lastDone(), m_progress.lastTotal(), m_progress.lastWhat().c_str());
-            return status;
         }
-        if (status != kExitOk) return status;
-        const auto& shown = m_prompts.messages();
-        for (std::size_t i = messagesBefore; i < shown.size(); ++i)
-            if (shown[i].starts_with(linkmsg::kNoResponse) || shown[i].starts_with(linkmsg::kInvalidResponse))
-                return fail(kExitBoard, "the board did not acknowledge every write");
-        return kExitOk;
+        return exitStatus(o);
     }
-    int verify(bool (*driver)(BoardSession&, VerificationReport&));
+    int verify(Outcome (*driver)(BoardSession&, VerificationReport&));
     int takeEnableMap();
     int monitor();
     int listPorts();
 
     const CliOptions& m_o;
+    std::string m_inputPath;
+    SourceLines m_inputLines;  // where the loaded file put each value
     std::FILE* m_out;
     std::FILE* m_err;
-    ConfigurationStore m_store;
     TerminalPrompts m_prompts;
     TerminalProgress& m_progress;
     SteadyClock m_clock;
-    std::unique_ptr<Link> m_link;
-    std::unique_ptr<LinkSetup> m_setup;
-    std::unique_ptr<EventControlPage> m_page;
-    std::unique_ptr<BoardSession> m_session;
+    BoardContext m_board;
+    ConfigurationStore& m_store;
     SerialPortSource m_serial;
     std::unique_ptr<sim::SimulatedBoardSource> m_sim;
 };
 
-int Runner::connect() {
-    m_link = std::make_unique<Link>(m_store, m_clock, m_prompts);
-    m_setup = std::make_unique<LinkSetup>(*m_link);
-    m_page = std::make_unique<EventControlPage>(m_store);
-    m_session = std::make_unique<BoardSession>(BoardSession{*m_link, *m_page, nullptr, &m_progress, {}});
+// "-" as the output file: the data file goes to stdout, the messages stay on stderr.
+int Runner::saveToStandardOutput(SaveForm form) {
+    const SaveContent content = prepareConfigurationSave(m_store, form);
+    const bool written = std::fwrite(content.bytes.data(), 1, content.bytes.size(), m_out) == content.bytes.size() &&
+                         std::fflush(m_out) == 0;
+    if (!written) return fail(kExitUsage, "the data file could not be written to standard output");
+    tellAboutSave(content, m_prompts);
+    return kExitOk;
+}
 
+// A partial read updates the file it saves to, so that what it did not read
+// is not replaced by start values that look like a real configuration.
+int Runner::startFromOutputFile(const std::string& path) {
+    struct stat st {};
+    if (path != kStandardStream && ::stat(path.c_str(), &st) == 0) {
+        // Reading a pipe or a device would wait for ever; the save refuses it anyway.
+        if (!S_ISREG(st.st_mode)) return fail(kExitUsage, fileNotSavedMessage(path, notARegularFileReason(path)));
+        return load(path) ? kExitOk : kExitUsage;
+    }
+    const std::string what = path == kStandardStream ? "standard output" : path + " does not exist yet, so it";
+    std::fprintf(m_err, "tarvexctl: %s gets the start values for everything %s does not read\n", what.c_str(),
+                 m_o.command.c_str());
+    return kExitOk;
+}
+
+// The write operations refuse such a value themselves; here the refusal can
+// also name the line of the input file, and the board is not even opened.
+int Runner::refuseUnsendable(const WriteScope& scope) {
+    const auto bad = firstUnsendableValue(m_store, scope);
+    if (!bad) return kExitOk;
+    std::string source;
+    if (auto line = m_inputLines.find(bad->where); line != m_inputLines.end())
+        source = "from line " + std::to_string(line->second) + " of " + m_inputPath;
+    return fail(kExitUsage, unsendableValueMessage(*bad, source));
+}
+
+int Runner::connect() {
     int rate = 0;
     while (rate < static_cast<int>(kBitRates.size()) && kBitRates[rate].baud != m_o.baud) ++rate;
-    m_setup->chooseBitRate(rate);
+    m_board.setup.chooseBitRate(rate);
 
     bool open = false;
     if (m_o.port == sim::kSimulatedBoardPortAlias || m_o.port == sim::kSimulatedBoardPortName) {
         m_sim = std::make_unique<sim::SimulatedBoardSource>(m_clock);
-        m_setup->addPortSource(*m_sim);
-        m_setup->refreshPortList();
-        open = !m_setup->ports().empty() && m_setup->choosePort(0);
+        m_board.setup.addPortSource(*m_sim);
+        m_board.setup.refreshPortList();
+        open = !m_board.setup.ports().empty() && m_board.setup.choosePort(0);
     } else {
-        m_setup->addPortSource(m_serial);
-        open = m_setup->choosePath(m_o.port);
+        m_board.setup.addPortSource(m_serial);
+        open = m_board.setup.choosePath(m_o.port);
     }
     if (!open) return fail(kExitBoard, "cannot open port " + m_o.port);
 
     if (m_o.xaddrShown >= 0) {
-        m_setup->commitExtendedAddressField(m_o.xaddrShown);
+        m_board.setup.commitExtendedAddressField(m_o.xaddrShown);
         // Asked for on the command line: no "experienced users" question.
-        m_link->state().setExtendedAddressing(true);
+        m_board.link.state().setExtendedAddressing(true);
     }
     if (m_o.tunnel) {
         const std::size_t before = m_prompts.messages().size();
-        if (!m_setup->setTunnelling(true)) {
+        if (!m_board.setup.setTunnelling(true)) {
             for (std::size_t i = before; i < m_prompts.messages().size(); ++i)
                 if (m_prompts.messages()[i] == linkmsg::kNoAnswerCorvan)
                     return fail(kExitBoard, "no bus interface answered on " + m_o.port +
@@ -171,8 +206,8 @@ int Runner::connect() {
             return fail(kExitBoard, "the bus interface does not offer tunnelling (see above)");
         }
     }
-    m_setup->commitModuleAddressField(m_o.moduleShown < 0 ? m_o.base : m_o.moduleShown);
-    if (m_o.noBidir) m_link->state().setBidirectional(false);
+    m_board.setup.commitModuleAddressField(m_o.moduleShown < 0 ? m_o.base : m_o.moduleShown);
+    if (m_o.noBidir) m_board.link.state().setBidirectional(false);
     recomputeAddressIndexes(m_store);
     return kExitOk;
 }
@@ -184,19 +219,18 @@ int Runner::connect() {
 int Runner::takeEnableMap() {
     if (m_o.enableMap) {
         // Ticked boxes are clear bits on the board.
-        m_page->setEnableMap(wire::decodeEnableMasks(15 & ~m_o.enableMap->first, 15 & ~m_o.enableMap->second));
+        m_board.events.setEnableMap(wire::decodeEnableMasks(15 & ~m_o.enableMap->first, 15 & ~m_o.enableMap->second));
         return kExitOk;
     }
     // Reading would tick "Bidirectional Comm." for the writes that follow.
-    if (!m_link->state().bidirectional())
+    if (!m_board.link.state().bidirectional())
         return fail(kExitUsage, "with --no-bidir the board's enable map cannot be read to keep it: give --enable-map ON,OFF");
-    return outcome(readEnableMap(*m_session));
+    return exitStatus(readEnableMap(m_board.session));
 }
 
-int Runner::verify(bool (*driver)(BoardSession&, VerificationReport&)) {
-    VerificationReport report;
-    driver(*m_session, report);
-    m_progress.finish();
+int Runner::verify(Outcome (*driver)(BoardSession&, VerificationReport&)) {
+    VerificationReport& report = m_board.report;
+    const Outcome o = driver(m_board.session, report);
     std::string text = report.text();
     if (!m_o.enableMap) {
         // One line where event control starts: its enable map was the board's own.
@@ -207,10 +241,7 @@ int Runner::verify(bool (*driver)(BoardSession&, VerificationReport&)) {
     std::fputs(withUnixLineEnds(text).c_str(), m_out);
     if (!text.empty() && text.back() != '\n') std::fputc('\n', m_out);
     std::fflush(m_out);
-    if (m_progress.cancelRequested()) return kExitInterrupted;
-    std::string trimmed = text;
-    while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == '\r')) trimmed.pop_back();
-    return endsWith(trimmed, "Verify OK") ? kExitOk : kExitBoard;
+    return exitStatus(o);
 }
 
 // "14:03:07.250 " in local time: a transcript that can be laid beside the
@@ -231,27 +262,25 @@ std::string localTimeStamp() {
 // gets a time stamp and counts towards --count. --seconds ends it after that
 // long, whichever comes first.
 int Runner::monitor() {
-    FeedbackMonitor fbm(*m_link);
+    FeedbackMonitor& fbm = m_board.monitor;
     fbm.monitorClicked();
     if (!fbm.running()) return kExitBoard;
     using Steady = std::chrono::steady_clock;
     const auto start = Steady::now();
     const bool timed = m_o.seconds > 0;
     const auto end = start + std::chrono::seconds(timed ? m_o.seconds : 0);
-    std::size_t printed = 0;  // lines of the monitor's list taken so far, dropped ones included
-    long long shown = 0;      // reply lines printed
+    std::size_t cursor = 0;
+    long long shown = 0;  // reply lines printed
     auto takeNew = [&] {
-        // The list drops its oldest lines when full; print only what is new.
-        const auto& lines = fbm.lines();
-        const std::size_t total = fbm.droppedLines() + lines.size();
-        for (std::size_t i = std::max(printed, fbm.droppedLines()); i < total; ++i) {
-            const std::string& line = lines[i - fbm.droppedLines()];
+        // Only what is new since the last round.
+        const NewLines fresh = fbm.linesSince(cursor);
+        cursor = fresh.cursor;
+        for (const std::string& line : fresh.lines) {
             const bool reply = line != kStartMonitoring && line != kMonitoringStopped;
             if (reply && m_o.count >= 0 && shown >= m_o.count) continue;
             if (reply) ++shown;
             std::fprintf(m_out, "%s%s\n", reply ? localTimeStamp().c_str() : "", line.c_str());
         }
-        printed = total;
         std::fflush(m_out);
     };
     takeNew();
@@ -261,7 +290,7 @@ int Runner::monitor() {
         takeNew();
         // A port that went away was reported by the link; polling on would
         // only repeat that ten times a second.
-        if (!m_link->portOpen()) return kExitBoard;
+        if (!m_board.link.portOpen()) return kExitBoard;
         next += std::chrono::milliseconds(100);
         auto wake = next;
         if (timed && wake > end) wake = end;
@@ -300,36 +329,53 @@ int Runner::run() {
 
     if (c == "ports") return listPorts();
     if (c == "erase" && !m_o.yes) return fail(kExitUsage, "erase needs --yes");
+    if (c == "read-pin" || c == "read-pins" || c == "read-events")
+        if (int status = startFromOutputFile(c == "read-pin" ? a[1] : a[0]); status != kExitOk) return status;
+    const int pinIndex = (c == "read-pin" || c == "write-pin") ? std::stoi(a[0]) - m_o.base : 0;
+    if (int status = refuseUnsendable(c == "write-all"      ? WriteScope::wholeBoard()
+                                      : c == "write-pins"   ? WriteScope::everyPin()
+                                      : c == "write-events" ? WriteScope::everyPinsEvents()
+                                      : c == "write-pin"    ? WriteScope::onePin(pinIndex)
+                                                            : WriteScope{});
+        status != kExitOk)
+        return status;
 
     if (int status = connect(); status != kExitOk) return status;
-    BoardSession& s = *m_session;
+    BoardSession& s = m_board.session;
     const int pin = (c == "read-pin" || c == "write-pin") ? std::stoi(a[0]) - m_o.base : 0;
 
     if (c == "read-all" || c == "read-pins" || c == "read-events" || c == "read-pin") {
-        bool ok = c == "read-all"      ? readAll(s)
-                  : c == "read-pins"   ? readEveryPin(s)
-                  : c == "read-events" ? readAllEvents(s)
-                                       : readOnePin(s, pin);
+        const Outcome o = c == "read-all"      ? readAll(s)
+                          : c == "read-pins"   ? readEveryPin(s)
+                          : c == "read-events" ? readAllEvents(s)
+                                               : readOnePin(s, pin);
         recomputeAddressIndexes(m_store);
         // A partial read never reaches the file.
-        int status = outcome(ok);
+        const int status = exitStatus(o);
         if (status != kExitOk) return status;
         return save(c == "read-pin" ? a[1] : a[0]);
     }
     const bool enableMapped = c == "write-all" || c == "write-events" || c == "verify" || c == "verify-events";
     if (enableMapped)
         if (const int status = takeEnableMap(); status != kExitOk) return status;
-    const std::size_t before = m_prompts.messages().size();
-    if (c == "write-all") return writeOutcome(writeAll(s), before);
-    if (c == "write-pins") return writeOutcome(writeEveryPin(s), before);
-    if (c == "write-events")
-        return writeOutcome(writeAllEvents(s) && (!m_o.enableMap || writeEnableMap(s)), before);
-    if (c == "write-pin") return writeOutcome(writeOnePin(s, pin), before);
+    if (c == "write-all") return writeStatus(writeAll(s));
+    if (c == "write-pins") return writeStatus(writeEveryPin(s));
+    if (c == "write-events") {
+        Outcome o = writeAllEvents(s);
+        if (m_o.enableMap && (o == Outcome::Done || o == Outcome::Unacknowledged)) {
+            const Outcome map = writeEnableMap(s);
+            if (map != Outcome::Done) o = map;
+        }
+        return writeStatus(o);
+    }
+    if (c == "write-pin") return writeStatus(writeOnePin(s, pin));
     if (c == "verify") return verify(&runVerifyAll);
     if (c == "verify-pins") return verify(&runVerifyAllPins);
     if (c == "verify-events") return verify(&runEcVerify);
     if (c == "version") {
-        if (!readVersion(s) || !readIdString(s)) return outcome(false);
+        Outcome o = readVersion(s);
+        if (succeeded(o)) o = readIdString(s);
+        if (!succeeded(o)) return exitStatus(o);
         std::fprintf(m_out, "Firmware version: %s\nIdentification: %s\n", m_store.general.firmwareVersion.c_str(),
                      m_store.general.idString.c_str());
         return kExitOk;
@@ -337,22 +383,15 @@ int Runner::run() {
     if (c == "erase") {
         // The second question asks whether to cancel: OK keeps the memory.
         m_prompts.scriptAnswers({PromptAnswer::Ok, PromptAnswer::Cancel});
-        const std::size_t asked = m_prompts.messages().size() + 2;
-        eraseConfiguration(s);
-        if (!m_link->portOpen() || m_prompts.messages().size() != asked) return kExitBoard;
+        const Outcome o = eraseConfiguration(s);
+        if (o != Outcome::Done) return exitStatus(o);
         // The erase is sent without a reply; the board works on after it.
         std::fprintf(m_err, "Erase sent: the board is erasing its configuration memory (its green LED is on "
                             "while it works, up to 45 seconds).\n");
         return kExitOk;
     }
     if (c == "monitor") return monitor();
-    if (c == "transparent") {
-        const std::size_t before = m_prompts.messages().size();
-        m_setup->activateTransparentMode();
-        for (std::size_t i = before; i < m_prompts.messages().size(); ++i)
-            if (m_prompts.messages()[i].find("has been put in Transparent Mode") != std::string::npos) return kExitOk;
-        return kExitBoard;
-    }
+    if (c == "transparent") return m_board.setup.activateTransparentMode() ? kExitOk : kExitBoard;
     return fail(kExitUsage, "unknown command " + c);
 }
 

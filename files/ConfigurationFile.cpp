@@ -10,6 +10,7 @@
 #include "StepEncoding.h"
 
 #include <cstring>
+#include <limits>
 
 namespace tarvex {
 
@@ -94,49 +95,92 @@ void writePin(RecordWriter& w, PinRecord& pin, int p, SaveForm form) {
 
 class ConfigurationParser {
 public:
-    ConfigurationParser(ItemReader& in, ConfigurationStore& store, int version)
-        : m_in(in), m_store(store), m_general(store.general), m_version(version) {}
+    ConfigurationParser(ItemReader& in, ConfigurationStore& store, int version, SourceLines& lines)
+        : m_in(in), m_store(store), m_general(store.general), m_version(version), m_lines(lines) {}
 
     void run() {
         Item keyword;
         for (;;) {
             keyword = m_in.require();
             if (keyword.text == kKeywordEnd) return;
-            dispatch(keyword.text);
+            dispatch(keyword.text, keyword.line);
         }
     }
 
 private:
-    void dispatch(const std::string& k) {
-        if (k == kKeywordId) m_general.idString = m_in.require().text;
-        else if (k == kKeywordDcc) readDcc();
-        else if (k == kKeywordXad) readXad();
-        else if (k == kKeywordHwc) readHwc();
-        else if (k == kKeywordLed) readLed();
-        else if (k == kKeywordSpc) readSpc();
-        else if (k == kKeywordEon || k == kKeywordEvt) readEvents(true);
-        else if (k == kKeywordEof) readEvents(false);
-        else if (k == kKeywordPin) readPin();
-        else if (k == kKeywordDev) readDev();
-        else if (k == kKeywordPam) readPam();
-        else if (k == kKeywordCfg) readConfigItems(m_in, pin(), {m_version < kVersionPwmLevels, false});
-        else if (k == kKeywordAsp) readAsp();
-        else if (k == kKeywordIns) readIns();
+    using Area = StoreLocation::Area;
+
+    void dispatch(const std::string& k, int line) {
+        if (k == kKeywordId) {
+            m_general.idString = m_in.require().text;
+            filled(Area::IdString, line);
+        } else if (k == kKeywordDcc) {
+            readDcc();
+            filled(Area::Dcc, line);
+        } else if (k == kKeywordXad) {
+            readXad();
+            filled(Area::SerialAddressing, line);
+        } else if (k == kKeywordHwc) {
+            readHwc();
+            filled(Area::Hardware, line);
+        } else if (k == kKeywordLed) {
+            readLed();
+            filled(Area::Led, line);
+        } else if (k == kKeywordSpc) {
+            readSpc();
+            filled(Area::SerialPort, line);
+        } else if (k == kKeywordEon || k == kKeywordEvt) {
+            readEvents(true);
+            filled(Area::EventOn, line, m_p);
+        } else if (k == kKeywordEof) {
+            readEvents(false);
+            filled(Area::EventOff, line, m_p);
+        } else if (k == kKeywordPin) {
+            readPin();
+            filled(Area::Pin, line, m_p);
+            filled(Area::AddressCounts, line, m_p);  // the counts start again at 1
+        } else if (k == kKeywordDev) {
+            readDev();
+        } else if (k == kKeywordPam) {
+            readPam();
+            filled(Area::AddressCounts, line, m_p);
+        } else if (k == kKeywordCfg) {
+            readConfigItems(m_in, pin(), {m_version < kVersionPwmLevels, false});
+            filled(Area::PinConfig, line, m_p);
+        } else if (k == kKeywordAsp) {
+            readAsp();
+        } else if (k == kKeywordIns) {
+            const int s = readIns();
+            filled(Area::Step, line, m_p, m_a, s);
+        }
         // Anything else is passed over; its items are then read as keywords.
     }
+
+    void filled(Area area, int line, int p = -1, int a = -1, int s = -1) { m_lines[{area, p, a, s}] = line; }
 
     PinRecord& pin() { return m_store.pins[static_cast<std::size_t>(m_p)]; }
 
     void readDcc() {
         // The addresses are decimal texts; the file holds their numeric value.
-        m_general.dccAddress = m_in.require().text;
-        if (m_version >= kVersionExtendedDcc) m_general.xdccAddress = m_in.require().text;
+        m_general.dccAddress = addressText("DCC address");
+        if (m_version >= kVersionExtendedDcc) m_general.xdccAddress = addressText("extended DCC address");
         if (m_version >= kVersionDccOptions) {
             const int n = readWord(m_in, "DCC option value");
             m_general.dccAllowAddress0 = (n >> 3) & 1;
             m_general.dccBasicPacketStateInvert = (n >> 2) & 1;
             m_general.dccPacketRetention = n & 3;
         }
+    }
+
+    // Whatever the text, its number must fit the whole-number field the
+    // transactions read it into; a number beyond that could not be meant.
+    std::string addressText(const char* what) {
+        Item item = m_in.require();
+        const double value = numericValue(item.text);
+        if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+            throw FileFormatError(item.line, problemOutOfRange(item, std::numeric_limits<int>::min(),
+                                                               std::numeric_limits<int>::max(), what));
+        return item.text;
     }
 
     void readXad() {
@@ -209,17 +253,18 @@ private:
     void readPam() { readAddressCounts(m_in, pin(), m_version >= kVersionExtendedDcc); }
 
     void readAsp() { m_a = readAspectRecord(m_in, pin()); }
-    void readIns() { readInstructionRecord(m_in, pin().aspects[m_a]); }
+    int readIns() { return readInstructionRecord(m_in, pin().aspects[m_a]); }
 
     ItemReader& m_in;
     ConfigurationStore& m_store;
     GeneralSettings& m_general;
     const int m_version;
+    SourceLines& m_lines;
     int m_p = 0;  // current pin: the last "Pin", "Eon", "Eof" or "Evt"
     int m_a = 0;  // current aspect: the last "Asp"
 };
 
-const std::vector<Refresh> kRefreshesAfterLoad = {Refresh::GeneralPage,   Refresh::AspectGrid,
+const RefreshList kRefreshesAfterLoad = {Refresh::GeneralPage,   Refresh::AspectGrid,
                                                   Refresh::PinConfigPage, Refresh::AspectDetails,
                                                   Refresh::EventControlPage, Refresh::AddressDisplays};
 
@@ -269,7 +314,7 @@ ConfigurationParse parseConfigurationFile(std::string_view bytes, ConfigurationS
     }
     result.version = integerValue(std::string_view(header.text).substr(header.text.size() - 4));
     try {
-        ConfigurationParser(in, target, result.version).run();
+        ConfigurationParser(in, target, result.version, result.lines).run();
         result.status = ParseStatus::Loaded;
     } catch (const FileFormatError& e) {
         result.status = ParseStatus::Malformed;
@@ -279,10 +324,42 @@ ConfigurationParse parseConfigurationFile(std::string_view bytes, ConfigurationS
     return result;
 }
 
+std::vector<int> pinsLeftOutOfCompactForm(const ConfigurationStore& store) {
+    ConfigurationStore start;
+    initialiseStore(start);
+    auto fullRecords = [](PinRecord pin, int p) {
+        RecordWriter w;
+        writePin(w, pin, p, SaveForm::Full);
+        return w.bytes();
+    };
+    std::vector<int> pins;
+    for (int p = 0; p < kPinCount; ++p) {
+        const PinRecord& pin = store.pins[static_cast<std::size_t>(p)];
+        if (!pin.description.empty()) continue;
+        if (fullRecords(pin, p) != fullRecords(start.pins[static_cast<std::size_t>(p)], p)) pins.push_back(p);
+    }
+    return pins;
+}
+
+SaveContent prepareConfigurationSave(ConfigurationStore& store, SaveForm form) {
+    SaveContent content;
+    content.bytes = formatConfigurationFile(store, form, &content.replacedCharacters);
+    if (form == SaveForm::Compact)
+        for (int p : pinsLeftOutOfCompactForm(store)) content.leftOutPins.push_back(p + store.numberingBase);
+    return content;
+}
+
+void tellAboutSave(const SaveContent& content, Prompts& prompts) {
+    if (content.replacedCharacters) prompts.inform(kReplacedCharacters, PromptIcon::Information);
+    if (!content.leftOutPins.empty())
+        prompts.inform(compactFormLeftOutMessage(content.leftOutPins), PromptIcon::Information);
+}
+
 bool writeConfigurationFile(ConfigurationStore& store, const std::string& path, SaveForm form, Prompts& prompts) {
-    bool replaced = false;
-    const std::string bytes = formatConfigurationFile(store, form, &replaced);
-    return saveFileBytes(path, bytes, replaced, prompts);
+    const SaveContent content = prepareConfigurationSave(store, form);
+    if (!saveFileBytes(path, content.bytes, false, prompts)) return false;
+    tellAboutSave(content, prompts);
+    return true;
 }
 
 bool saveConfigurationFile(ConfigurationStore& store, Prompts& prompts, SaveForm form) {
@@ -291,7 +368,8 @@ bool saveConfigurationFile(ConfigurationStore& store, Prompts& prompts, SaveForm
     return writeConfigurationFile(store, path, form, prompts);
 }
 
-LoadResult readConfigurationFile(ConfigurationStore& store, const std::string& path, Prompts& prompts) {
+LoadResult readConfigurationFile(ConfigurationStore& store, const std::string& path, Prompts& prompts,
+                                 SourceLines* lines) {
     std::string bytes;
     std::string error;
     if (!readFileBytes(path, bytes, error)) {
@@ -313,6 +391,7 @@ LoadResult readConfigurationFile(ConfigurationStore& store, const std::string& p
     }
     store = std::move(copy);
     recomputeAddressIndexes(store);
+    if (lines) *lines = parse.lines;
     return {true, kRefreshesAfterLoad};
 }
 

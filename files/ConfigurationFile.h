@@ -8,6 +8,8 @@
 
 #include "ConfigurationStore.h"
 #include "Prompts.h"
+#include "Refresh.h"
+#include "StoreLocation.h"
 
 #include <optional>
 #include <string>
@@ -25,19 +27,9 @@ enum class SaveForm { Full, Compact };
 // (compact); any other button or modifier does nothing.
 std::optional<SaveForm> saveFormForMouseDown(bool leftButton, bool shift, bool ctrl, bool alt);
 
-// What the window redraws after a file or device was loaded, in this order.
-enum class Refresh {
-    GeneralPage,       // the general settings page shows the loaded settings
-    AspectGrid,
-    PinConfigPage,
-    AspectDetails,     // with the state of "Show Details"
-    EventControlPage,
-    AddressDisplays,   // the address indexes are already recomputed
-};
-
 struct LoadResult {
     bool loaded = false;
-    std::vector<Refresh> refreshes;  // empty unless loaded
+    RefreshList refreshes;  // what the window redraws, in order; empty unless loaded
 };
 
 // The whole file. A servo's PinConfig element 2 of every pin written is
@@ -52,12 +44,26 @@ struct ConfigurationParse {
     int version = 0;  // from the header, when it is valid
     int line = 0;     // where the problem was found (Malformed)
     std::string problem;
+    SourceLines lines;  // the records read so far
 };
 
 // Reads bytes into target, which is changed as far as the file got: callers
 // pass a copy and keep it only when the status is Loaded. Address indexes
 // are not recomputed here.
 ConfigurationParse parseConfigurationFile(std::string_view bytes, ConfigurationStore& target);
+
+// A save's bytes and what the user is told about them once they are written.
+struct SaveContent {
+    std::string bytes;
+    bool replacedCharacters = false;
+    std::vector<int> leftOutPins;  // compact form: pins with settings but no description, as shown
+};
+SaveContent prepareConfigurationSave(ConfigurationStore& store, SaveForm form);
+// The pins (0..31) that the compact form leaves out although the full form
+// would write more for them than for a pin of start values.
+std::vector<int> pinsLeftOutOfCompactForm(const ConfigurationStore& store);
+// The notices after content was written: replaced characters, left-out pins.
+void tellAboutSave(const SaveContent& content, Prompts& prompts);
 
 // Writes the file at path (no dialog). Tells the user about replaced
 // characters and about a failure. Returns true when the file was written.
@@ -67,8 +73,10 @@ bool writeConfigurationFile(ConfigurationStore& store, const std::string& path, 
 bool saveConfigurationFile(ConfigurationStore& store, Prompts& prompts, SaveForm form);
 
 // Reads the file at path (no dialog) into the store, or tells why not and
-// leaves the store as it was.
-LoadResult readConfigurationFile(ConfigurationStore& store, const std::string& path, Prompts& prompts);
+// leaves the store as it was. lines, when given, learns where each part of
+// the store came from.
+LoadResult readConfigurationFile(ConfigurationStore& store, const std::string& path, Prompts& prompts,
+                                 SourceLines* lines = nullptr);
 
 // "Load File": asks for the path (cancelled = nothing happens), then as above.
 LoadResult loadConfigurationFile(ConfigurationStore& store, Prompts& prompts);

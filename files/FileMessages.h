@@ -2,6 +2,7 @@
 // Every text the file layer shows the user, and the dialog filters.
 
 #include <string>
+#include <vector>
 
 namespace tarvex {
 
@@ -29,9 +30,31 @@ inline constexpr const char* kReplacedCharacters =
     "Some texts contain double quotes or line breaks, which the file cannot hold: "
     "the file has apostrophes and spaces in their place.";
 
+// Pins as shown, ascending, runs joined: "pin 5" or "pins 1-4, 7".
+inline std::string compactFormLeftOutMessage(const std::vector<int>& pinsShown) {
+    std::string list;
+    for (std::size_t i = 0; i < pinsShown.size();) {
+        std::size_t last = i;
+        while (last + 1 < pinsShown.size() && pinsShown[last + 1] == pinsShown[last] + 1) ++last;
+        list += (i ? ", " : "") + std::to_string(pinsShown[i]);
+        if (last > i) list += "-" + std::to_string(pinsShown[last]);
+        i = last + 1;
+    }
+    const bool one = pinsShown.size() == 1;
+    return "The compact form keeps only pins with a description, so this file leaves out " +
+           std::string(one ? "pin " : "pins ") + list + (one ? ", which holds" : ", which hold") +
+           " settings other than the start values. The full form keeps " + (one ? "it." : "them.");
+}
+
 inline std::string cannotOpenFileMessage(const std::string& path, const std::string& reason) {
     return "Can not open the file " + path + "\n" + reason;
 }
+
+// Reasons a save refuses its target before anything is written.
+inline std::string notARegularFileReason(const std::string& target) {
+    return target + " is not a regular file (a device, a pipe or a folder)";
+}
+inline std::string readOnlyReason(const std::string& target) { return target + " is read-only"; }
 
 inline std::string fileNotSavedMessage(const std::string& path, const std::string& reason) {
     return "The file was not saved: " + path + "\n" + reason +

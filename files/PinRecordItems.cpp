@@ -45,9 +45,10 @@ int readAspectRecord(ItemReader& in, PinRecord& pin) {
     return a;
 }
 
-void readInstructionRecord(ItemReader& in, Aspect& aspect) {
+int readInstructionRecord(ItemReader& in, Aspect& aspect) {
     const int s = readIndex(in, kStepEntries, "step number");
     readStepItems(in, aspect.steps[s]);
+    return s;
 }
 
 int16_t readWord(ItemReader& in, const char* what) {

@@ -53,8 +53,9 @@ void readAddressCounts(ItemReader& in, PinRecord& pin, bool withExtendedDcc);
 
 // "Asp": the aspect number and its description; returns the aspect number.
 int readAspectRecord(ItemReader& in, PinRecord& pin);
-// "Ins": the step number and its five values, into the given aspect.
-void readInstructionRecord(ItemReader& in, Aspect& aspect);
+// "Ins": the step number and its five values, into the given aspect;
+// returns the step number.
+int readInstructionRecord(ItemReader& in, Aspect& aspect);
 
 // Item readers with the range of the field they fill.
 uint8_t readByte(ItemReader& in, const char* what);

@@ -52,6 +52,12 @@ void Link::reportPortLost() {
 }
 
 bool Link::writeOrFail(std::span<const uint8_t> bytes) {
+    // Every exchange starts with a write: a port of another thread stops it
+    // here, open and untouched.
+    if (!m_port->usableOnThisThread()) {
+        m_prompts.inform(linkmsg::kPortOnAnotherThread, PromptIcon::Exclamation);
+        return false;
+    }
     if (m_port->write(bytes)) return true;
     reportPortLost();
     return false;
@@ -144,6 +150,7 @@ bool Link::sendDirect(std::span<const int> payload) {
         }
         if (r == Reply::TimedOut) {
             m_lineOutOfStep = true;
+            ++m_failedReplies;
             m_prompts.inform(linkmsg::kNoResponse);
             m_state.setBidirectional(false);
         } else {
@@ -154,6 +161,7 @@ bool Link::sendDirect(std::span<const int> payload) {
                 m_state.replyValid = true;
             } else {
                 m_lineOutOfStep = true;
+                ++m_failedReplies;
                 m_prompts.inform(std::string(linkmsg::kInvalidResponse) + kCrLf + linkmsg::kReceivedAddr +
                                  std::to_string(rb[0]) + linkmsg::kHeader + std::to_string(rb[1]) + kCrLf +
                                  linkmsg::kExpectedAddr + std::to_string(boardAddressByte(module)) +

@@ -126,6 +126,11 @@ inline constexpr const char* kTestHelp =
 inline constexpr const char* kOutputOutOfRange =
     "Only outputs 0 to 127 can be addressed; nothing was sent for output ";
 
+// A write refused before its first byte: "<setting> = <value>", then the range.
+inline constexpr const char* kNothingSent = "Nothing was sent to the board: ";
+inline constexpr const char* kCannotBeSentTakes = " cannot be sent (the board takes ";
+inline constexpr const char* kTo = " to ";
+
 // Feedback monitor.
 inline constexpr const char* kSelectCommPort = "Select Comm-port";
 inline constexpr const char* kStartMonitoring = "Start Monitoring";

@@ -5,41 +5,35 @@
 
 namespace tarvex {
 
-void runReadAll(BoardSession& s, const GeneralNotifications& notify) { readAll(s, notify); }
+Outcome runReadAll(BoardSession& s) { return readAll(s); }
 
-void runWriteAll(BoardSession& s, const GeneralNotifications& notify) { writeAll(s, notify); }
+Outcome runWriteAll(BoardSession& s) { return writeAll(s); }
 
 namespace {
-void showReport(BoardSession& s, const GeneralNotifications& notify) {
+Outcome hidingTheLabel(BoardSession& s, Outcome o) {
     hideBusyLabel(s);
-    notifyIf(notify.showVerificationReport);
+    return o;
 }
 }  // namespace
 
-void runVerifyAllOperation(BoardSession& s, VerificationReport& report, const GeneralNotifications& notify) {
-    runVerifyAll(s, report);
-    showReport(s, notify);
+Outcome runVerifyAllOperation(BoardSession& s, VerificationReport& report) {
+    return hidingTheLabel(s, runVerifyAll(s, report));
 }
 
-void runVerifyAllPinsOperation(BoardSession& s, VerificationReport& report, const GeneralNotifications& notify) {
-    runVerifyAllPins(s, report);
-    showReport(s, notify);
+Outcome runVerifyAllPinsOperation(BoardSession& s, VerificationReport& report) {
+    return hidingTheLabel(s, runVerifyAllPins(s, report));
 }
 
-void runEcVerifyOperation(BoardSession& s, VerificationReport& report, const GeneralNotifications& notify) {
-    runEcVerify(s, report);
-    showReport(s, notify);
+Outcome runEcVerifyOperation(BoardSession& s, VerificationReport& report) {
+    return hidingTheLabel(s, runEcVerify(s, report));
 }
 
-void registerGeneralOperations(OperationScheduler& scheduler, BoardSession& s, VerificationReport& report,
-                               const GeneralNotifications& notify) {
-    scheduler.setRoutine(OperationName::ReadAll, [&s, notify] { runReadAll(s, notify); });
-    scheduler.setRoutine(OperationName::WriteAll, [&s, notify] { runWriteAll(s, notify); });
-    scheduler.setRoutine(OperationName::VerifyAll,
-                         [&s, &report, notify] { runVerifyAllOperation(s, report, notify); });
-    scheduler.setRoutine(OperationName::VerifyAllPins,
-                         [&s, &report, notify] { runVerifyAllPinsOperation(s, report, notify); });
-    scheduler.setRoutine(OperationName::ECVerify, [&s, &report, notify] { runEcVerifyOperation(s, report, notify); });
+void registerGeneralOperations(OperationScheduler& scheduler, BoardSession& s, VerificationReport& report) {
+    scheduler.setRoutine(OperationName::ReadAll, [&s] { return runReadAll(s); });
+    scheduler.setRoutine(OperationName::WriteAll, [&s] { return runWriteAll(s); });
+    scheduler.setRoutine(OperationName::VerifyAll, [&s, &report] { return runVerifyAllOperation(s, report); });
+    scheduler.setRoutine(OperationName::VerifyAllPins, [&s, &report] { return runVerifyAllPinsOperation(s, report); });
+    scheduler.setRoutine(OperationName::ECVerify, [&s, &report] { return runEcVerifyOperation(s, report); });
 }
 
 }  // namespace tarvex

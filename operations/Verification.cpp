@@ -3,7 +3,7 @@
 #include "GeneralItemEncoding.h"
 #include "GeneralMessages.h"
 #include "BoardExchange.h"
-#include "EventControlPage.h"
+#include "EventControlModel.h"
 #include "NumericValue.h"
 #include "PinEventMessages.h"
 #include "PinWireEncoding.h"
@@ -323,7 +323,7 @@ bool verifyEventControl(BoardSession& s, VerificationReport& report, ProgressCou
     if (!c.requestItem(wire::kEnableMapItem)) return c.finish();
     if (r.count() != wire::kEnableMapReplyCount) return c.fail(kEcInitSize);
     if (!c.itemEchoed(wire::kEnableMapItem)) return c.fail(kEcInitType);
-    wire::EnableMasks expected = wire::encodeEnableMap(s.eventPage.enableMap());
+    wire::EnableMasks expected = wire::encodeEnableMap(s.events.enableMap());
     if (expected.on != r.data(0)) c.mismatch(kEcInitOnCompare);
     if (expected.off != r.data(1)) c.mismatch(kEcInitOffCompare);
     return c.finish();
@@ -351,30 +351,30 @@ bool closeCancelled(BoardSession& s, VerificationReport& report, bool ok) {
 }
 }  // namespace
 
-bool runVerifyAll(BoardSession& s, VerificationReport& report) {
+Outcome runVerifyAll(BoardSession& s, VerificationReport& report) {
     report.clear();
     ProgressCounter counter(s.progress, kGeneralVerifyItems + kEventVerifyItems + kPinVerifyItems);
     bool ok = verifyGeneralSettings(s, report, counter) && verifyEventControl(s, report, counter) &&
               verifyPins(s, report, counter);
     ok = closeCancelled(s, report, ok);
     report.append(ok ? kVerifyOk : kVerificationStopped);
-    return ok;
+    return readOutcome(s, ok);
 }
 
-bool runVerifyAllPins(BoardSession& s, VerificationReport& report) {
+Outcome runVerifyAllPins(BoardSession& s, VerificationReport& report) {
     report.clear();
     ProgressCounter counter(s.progress, kPinVerifyItems);
     bool ok = closeCancelled(s, report, verifyPins(s, report, counter));
     if (ok) report.append(kVerifyOk);
-    return ok;
+    return readOutcome(s, ok);
 }
 
-bool runEcVerify(BoardSession& s, VerificationReport& report) {
+Outcome runEcVerify(BoardSession& s, VerificationReport& report) {
     report.clear();
     ProgressCounter counter(s.progress, kEventVerifyItems);
     bool ok = closeCancelled(s, report, verifyEventControl(s, report, counter));
     if (ok) report.appendLine(kVerifyOk);
-    return ok;
+    return readOutcome(s, ok);
 }
 
 }  // namespace tarvex

@@ -8,7 +8,7 @@
 #include "OperationMeter.h"
 
 #include "BoardSession.h"
-#include "EventControlPage.h"
+#include "EventControlModel.h"
 #include "Link.h"
 #include "SimulatedBoardPort.h"
 #include "Verification.h"
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     CountingPrompts prompts;
     Link link(store, clock, prompts);
     link.setPort(&port);
-    EventControlPage page(store);
+    EventControlModel page(store);
     BoardSession session{link, page, nullptr, nullptr, {}};
 
     Best write, read, verify;
@@ -63,16 +63,16 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
         store = full.store;
         page.setEnableMap(full.enableMap);
-        const Figures w = measure(port, [&] { return writeAll(session); });
+        const Figures w = measure(port, [&] { return succeeded(writeAll(session)); });
         initialiseStore(store);
         const Figures rd = measure(port, [&] {
             link.state().setBidirectional(true);
-            return readAll(session);
+            return succeeded(readAll(session));
         });
         ok = ok && w.ok && rd.ok && sameBoardContent(store, full.store) && page.enableMap() == full.enableMap;
         store = full.store;
         VerificationReport report;
-        const Figures v = measure(port, [&] { return runVerifyAll(session, report); });
+        const Figures v = measure(port, [&] { return succeeded(runVerifyAll(session, report)); });
         ok = ok && v.ok && prompts.count == 0;
         write.take(w);
         read.take(rd);

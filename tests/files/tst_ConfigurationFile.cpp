@@ -383,7 +383,7 @@ private slots:
         RecordingPrompts prompts;
         const LoadResult r = loadBytes(s, fileOf({"\"Pin\",0,0,0,\"\"", "\"PAM\",1,5,1", "\"End\""}), prompts);
         QVERIFY(r.loaded);
-        QCOMPARE(r.refreshes, (std::vector<Refresh>{Refresh::GeneralPage, Refresh::AspectGrid,
+        QCOMPARE(r.refreshes.items(), (std::vector<Refresh>{Refresh::GeneralPage, Refresh::AspectGrid,
                                                     Refresh::PinConfigPage, Refresh::AspectDetails,
                                                     Refresh::EventControlPage, Refresh::AddressDisplays}));
         QCOMPARE(int(s.dccAddressIndex[1]), 5);  // indexes recomputed
@@ -400,7 +400,13 @@ private slots:
             QVERIFY(loadBytes(loaded, first, prompts).loaded);
             const std::string second = saveBytes(loaded, form, prompts);
             QVERIFY2(first == second, qPrintable(QString("store %1 differs after a round trip").arg(i)));
-            QVERIFY(prompts.entries.empty());
+            // The compact form names once what it left out of the original;
+            // the pins it left out are start values after loading it.
+            std::vector<std::string> notices;
+            std::vector<int> leftOut;
+            for (int p : pinsLeftOutOfCompactForm(original)) leftOut.push_back(p + original.numberingBase);
+            if (form == SaveForm::Compact && !leftOut.empty()) notices.push_back(compactFormLeftOutMessage(leftOut));
+            QCOMPARE(prompts.texts(), notices);
             for (int p = 0; p < kPinCount; ++p) QVERIFY(loaded.eventControl[p] == original.eventControl[p]);
         }
     }
@@ -590,6 +596,54 @@ private slots:
         QFETCH(int, form);
         const auto got = saveFormForMouseDown(left, shift, ctrl, alt);
         QCOMPARE(got ? int(*got) : -1, form);
+    }
+
+    void compactSave_namesThePinsItLeavesOut_data() {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<std::vector<int>>("leftOut");  // 0-based
+        QTest::newRow("start values") << 0 << std::vector<int>{};
+        QTest::newRow("a step without description") << 1 << std::vector<int>{4};
+        QTest::newRow("the same pin described") << 2 << std::vector<int>{};
+        QTest::newRow("only a step outside the shape") << 3 << std::vector<int>{};
+        QTest::newRow("address counts and a device") << 4 << std::vector<int>{0, 30, 31};
+    }
+    void compactSave_namesThePinsItLeavesOut() {
+        QFETCH(int, change);
+        QFETCH(std::vector<int>, leftOut);
+        ConfigurationStore s = freshStore();
+        PinRecord& four = s.pins[4];
+        if (change == 1 || change == 2) {
+            four.aspectConfig = 3;
+            four.aspects[2].steps[0].opcode = 9;
+        }
+        if (change == 2) four.description = "signal";
+        if (change == 3) four.aspects[5].steps[0].opcode = 9;  // no shape: never written
+        if (change == 4) {
+            s.pins[0].xdccAddressCount = 0;
+            s.pins[31].devicePointer = -1;
+            s.pins[30].deviceDescription = "crossing";
+        }
+        QCOMPARE(pinsLeftOutOfCompactForm(s), leftOut);
+
+        RecordingPrompts prompts;
+        QVERIFY(writeConfigurationFile(s, newPath(), SaveForm::Compact, prompts));
+        std::vector<std::string> expected;
+        std::vector<int> shown;
+        for (int p : leftOut) shown.push_back(p + 1);
+        if (!leftOut.empty()) expected.push_back(compactFormLeftOutMessage(shown));
+        QCOMPARE(prompts.texts(), expected);
+        // The full form keeps them and says nothing.
+        RecordingPrompts full;
+        QVERIFY(writeConfigurationFile(s, newPath(), SaveForm::Full, full));
+        QVERIFY(full.texts().empty());
+    }
+
+    void compactFormLeftOutMessage_joinsRuns() {
+        QCOMPARE(compactFormLeftOutMessage({5}),
+                 std::string("The compact form keeps only pins with a description, so this file leaves out pin 5, "
+                             "which holds settings other than the start values. The full form keeps it."));
+        const std::string many = compactFormLeftOutMessage({1, 2, 3, 4, 7, 9, 10});
+        QVERIFY2(many.find("leaves out pins 1-4, 7, 9-10, which") != std::string::npos, many.c_str());
     }
 };
 

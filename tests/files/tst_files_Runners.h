@@ -5,3 +5,4 @@ int runItemReaderTests(int argc, char** argv);
 int runConfigurationFileTests(int argc, char** argv);
 int runDeviceDefinitionsTests(int argc, char** argv);
 int runStandardDevicesTests(int argc, char** argv);
+int runFileAccessTests(int argc, char** argv);

@@ -10,5 +10,6 @@ int main(int argc, char** argv) {
     failures += runConfigurationFileTests(argc, argv);
     failures += runDeviceDefinitionsTests(argc, argv);
     failures += runStandardDevicesTests(argc, argv);
+    failures += runFileAccessTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }

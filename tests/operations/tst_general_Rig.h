@@ -4,9 +4,10 @@
 // a reply is built from what the test's board function returns.
 
 #include "BoardSession.h"
-#include "EventControlPage.h"
+#include "EventControlModel.h"
 #include "Frames.h"
 #include "Link.h"
+#include "OutcomeText.h"
 #include "RecordingPrompts.h"
 #include "ScriptedPort.h"
 
@@ -72,7 +73,7 @@ struct GeneralRig {
     RecordingPrompts prompts;
     ScriptedPort port{clock};
     Link link{store, clock, prompts};
-    EventControlPage page{store};
+    EventControlModel page{store};
     Progress progress;
     BoardSession session{link, page, nullptr, &progress, {}};
 

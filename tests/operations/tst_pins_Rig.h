@@ -4,9 +4,10 @@
 // would return (echo bytes included).
 
 #include "BoardSession.h"
-#include "EventControlPage.h"
+#include "EventControlModel.h"
 #include "Frames.h"
 #include "Link.h"
+#include "OutcomeText.h"
 #include "RecordingPrompts.h"
 #include "ScriptedPort.h"
 
@@ -41,7 +42,7 @@ struct PinRig : InitialisedStore {
     RecordingPrompts prompts;
     ScriptedPort port{clock};
     Link link{store, clock, prompts};
-    EventControlPage page{store};
+    EventControlModel page{store};
     BusyLabel label;
     RecordingProgress progress;
     BoardSession session{link, page, &label, &progress, {}};
