@@ -38,17 +38,6 @@ constexpr const char* kEnableMapNotCompared =
 using genmsg::kMonitoringStopped;
 using genmsg::kStartMonitoring;
 
-// The report uses CR LF like every text of the tool; a terminal wants LF.
-std::string withUnixLineEnds(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        out += text[i];
-    }
-    return out;
-}
-
 // The output file name that means standard output.
 constexpr const char* kStandardStream = "-";
 
