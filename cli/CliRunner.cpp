@@ -1,9 +1,8 @@
 #include "CliRunner.h"
 
 #include "AddressAllocation.h"
-#include "BoardSession.h"
+#include "BoardContext.h"
 #include "ConfigurationFile.h"
-#include "EventControlPage.h"
 #include "EventControlTransactions.h"
 #include "FeedbackMonitor.h"
 #include "GeneralTransactions.h"
@@ -44,9 +43,9 @@ bool endsWith(const std::string& s, const std::string& tail) {
 class Runner {
 public:
     Runner(const CliOptions& o, std::FILE* out, std::FILE* err, TerminalProgress& progress)
-        : m_o(o), m_out(out), m_err(err), m_prompts(err, o.yes), m_progress(progress) {
+        : m_o(o), m_out(out), m_err(err), m_prompts(err, o.yes), m_progress(progress),
+          m_board(m_clock, m_prompts, m_progress), m_store(m_board.store) {
         m_progress.setShown(!o.quiet && isatty(fileno(err)));
-        initialiseStore(m_store);
         m_store.numberingBase = static_cast<uint8_t>(o.base);
     }
 
@@ -89,55 +88,47 @@ private:
     const CliOptions& m_o;
     std::FILE* m_out;
     std::FILE* m_err;
-    ConfigurationStore m_store;
     TerminalPrompts m_prompts;
     TerminalProgress& m_progress;
     SteadyClock m_clock;
-    std::unique_ptr<Link> m_link;
-    std::unique_ptr<LinkSetup> m_setup;
-    std::unique_ptr<EventControlPage> m_page;
-    std::unique_ptr<BoardSession> m_session;
+    BoardContext m_board;
+    ConfigurationStore& m_store;
     SerialPortSource m_serial;
     std::unique_ptr<sim::SimulatedBoardSource> m_sim;
 };
 
 int Runner::connect() {
-    m_link = std::make_unique<Link>(m_store, m_clock, m_prompts);
-    m_setup = std::make_unique<LinkSetup>(*m_link);
-    m_page = std::make_unique<EventControlPage>(m_store);
-    m_session = std::make_unique<BoardSession>(BoardSession{*m_link, *m_page, nullptr, &m_progress, {}});
-
     int rate = 0;
     while (rate < static_cast<int>(kBitRates.size()) && kBitRates[rate].baud != m_o.baud) ++rate;
-    m_setup->chooseBitRate(rate);
+    m_board.setup.chooseBitRate(rate);
 
     bool open = false;
     if (m_o.port == sim::kSimulatedBoardPortAlias || m_o.port == sim::kSimulatedBoardPortName) {
         m_sim = std::make_unique<sim::SimulatedBoardSource>(m_clock);
-        m_setup->addPortSource(*m_sim);
-        m_setup->refreshPortList();
-        open = !m_setup->ports().empty() && m_setup->choosePort(0);
+        m_board.setup.addPortSource(*m_sim);
+        m_board.setup.refreshPortList();
+        open = !m_board.setup.ports().empty() && m_board.setup.choosePort(0);
     } else {
-        m_setup->addPortSource(m_serial);
-        open = m_setup->choosePath(m_o.port);
+        m_board.setup.addPortSource(m_serial);
+        open = m_board.setup.choosePath(m_o.port);
     }
     if (!open) return fail(kExitBoard, "cannot open port " + m_o.port);
 
     if (m_o.xaddrShown >= 0) {
-        m_setup->commitExtendedAddressField(m_o.xaddrShown);
+        m_board.setup.commitExtendedAddressField(m_o.xaddrShown);
         // Asked for on the command line: no "experienced users" question.
-        m_link->state().setExtendedAddressing(true);
+        m_board.link.state().setExtendedAddressing(true);
     }
-    if (m_o.tunnel && !m_setup->setTunnelling(true)) return fail(kExitBoard, "the bus interface refused tunnelling");
-    m_setup->commitModuleAddressField(m_o.moduleShown < 0 ? m_o.base : m_o.moduleShown);
-    if (m_o.noBidir) m_link->state().setBidirectional(false);
+    if (m_o.tunnel && !m_board.setup.setTunnelling(true)) return fail(kExitBoard, "the bus interface refused tunnelling");
+    m_board.setup.commitModuleAddressField(m_o.moduleShown < 0 ? m_o.base : m_o.moduleShown);
+    if (m_o.noBidir) m_board.link.state().setBidirectional(false);
     recomputeAddressIndexes(m_store);
     return kExitOk;
 }
 
 int Runner::verify(bool (*driver)(BoardSession&, VerificationReport&)) {
     VerificationReport report;
-    driver(*m_session, report);
+    driver(m_board.session, report);
     m_progress.finish();
     const std::string text = report.text();
     std::fputs(withUnixLineEnds(text).c_str(), m_out);
@@ -150,7 +141,7 @@ int Runner::verify(bool (*driver)(BoardSession&, VerificationReport&)) {
 }
 
 int Runner::monitor() {
-    FeedbackMonitor fbm(*m_link);
+    FeedbackMonitor& fbm = m_board.monitor;
     fbm.monitorClicked();
     if (!fbm.running()) return kExitBoard;
     std::size_t printed = 0;
@@ -188,7 +179,7 @@ int Runner::run() {
     if (c == "erase" && !m_o.yes) return fail(kExitUsage, "erase needs --yes");
 
     if (int status = connect(); status != kExitOk) return status;
-    BoardSession& s = *m_session;
+    BoardSession& s = m_board.session;
     const int pin = (c == "read-pin" || c == "write-pin") ? std::stoi(a[0]) - m_o.base : 0;
 
     if (c == "read-all" || c == "read-pins" || c == "read-events" || c == "read-pin") {
@@ -220,12 +211,12 @@ int Runner::run() {
         // The second question asks whether to cancel: OK keeps the memory.
         m_prompts.scriptAnswers({PromptAnswer::Ok, PromptAnswer::Cancel});
         eraseConfiguration(s);
-        return m_link->portOpen() ? kExitOk : kExitBoard;
+        return m_board.link.portOpen() ? kExitOk : kExitBoard;
     }
     if (c == "monitor") return monitor();
     if (c == "transparent") {
         const std::size_t before = m_prompts.messages().size();
-        m_setup->activateTransparentMode();
+        m_board.setup.activateTransparentMode();
         for (std::size_t i = before; i < m_prompts.messages().size(); ++i)
             if (m_prompts.messages()[i].find("has been put in Transparent Mode") != std::string::npos) return kExitOk;
         return kExitBoard;

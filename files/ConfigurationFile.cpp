@@ -219,7 +219,7 @@ private:
     int m_a = 0;  // current aspect: the last "Asp"
 };
 
-const std::vector<Refresh> kRefreshesAfterLoad = {Refresh::GeneralPage,   Refresh::AspectGrid,
+const RefreshList kRefreshesAfterLoad = {Refresh::GeneralPage,   Refresh::AspectGrid,
                                                   Refresh::PinConfigPage, Refresh::AspectDetails,
                                                   Refresh::EventControlPage, Refresh::AddressDisplays};
 

@@ -8,6 +8,7 @@
 
 #include "ConfigurationStore.h"
 #include "Prompts.h"
+#include "Refresh.h"
 
 #include <optional>
 #include <string>
@@ -25,19 +26,9 @@ enum class SaveForm { Full, Compact };
 // (compact); any other button or modifier does nothing.
 std::optional<SaveForm> saveFormForMouseDown(bool leftButton, bool shift, bool ctrl, bool alt);
 
-// What the window redraws after a file or device was loaded, in this order.
-enum class Refresh {
-    GeneralPage,       // the general settings page shows the loaded settings
-    AspectGrid,
-    PinConfigPage,
-    AspectDetails,     // with the state of "Show Details"
-    EventControlPage,
-    AddressDisplays,   // the address indexes are already recomputed
-};
-
 struct LoadResult {
     bool loaded = false;
-    std::vector<Refresh> refreshes;  // empty unless loaded
+    RefreshList refreshes;  // what the window redraws, in order; empty unless loaded
 };
 
 // The whole file. A servo's PinConfig element 2 of every pin written is

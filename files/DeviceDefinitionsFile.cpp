@@ -16,7 +16,7 @@ namespace tarvex {
 
 namespace {
 
-const std::vector<Refresh> kRefreshesAfterDeviceLoad = {Refresh::AddressDisplays, Refresh::AspectGrid,
+const RefreshList kRefreshesAfterDeviceLoad = {Refresh::AddressDisplays, Refresh::AspectGrid,
                                                         Refresh::PinConfigPage, Refresh::AspectDetails};
 
 void skipItems(ItemReader& in, int count) {

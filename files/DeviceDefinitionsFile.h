@@ -90,7 +90,7 @@ bool readDeviceDefinitions(ConfigurationStore& store, DeviceList& list, Prompts&
                            bool append);
 
 // Redraws the pages named, in the order given.
-using RefreshPages = std::function<void(const std::vector<Refresh>&)>;
+using RefreshPages = std::function<void(const RefreshList&)>;
 
 // "Load Device": the device named by the list box's text. selectedIndex is the
 // list entry the box shows (-1 when the user typed a name); a typed name is

@@ -31,10 +31,12 @@ LinkSetup::LinkSetup(Link& link) : m_link(link) {}
 LinkSetup::~LinkSetup() { closePort(); }
 
 void LinkSetup::changed() {
+    if (m_refreshes) m_refreshes->add(Refresh::TopStrip);
     if (m_onChanged) m_onChanged();
 }
 
 void LinkSetup::refreshAddresses() {
+    if (m_refreshes) m_refreshes->add(Refresh::AddressDisplays);
     if (m_refreshAddresses) m_refreshAddresses();
 }
 

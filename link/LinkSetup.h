@@ -10,6 +10,7 @@
 
 #include "Link.h"
 #include "PortSource.h"
+#include "Refresh.h"
 
 #include <functional>
 #include <memory>
@@ -85,6 +86,11 @@ public:
     void activateTransparentMode();
 
     // ---- notifications
+    // Records TopStrip and AddressDisplays into list (the board session's),
+    // for a window that redraws after the job; nullptr stops recording.
+    void recordRefreshesInto(RefreshList* list) { m_refreshes = list; }
+    // The callbacks below run at once on the calling thread (the board
+    // thread when the call is a board job).
     // The top strip must redraw (captions, visibility, ranges, fields, list).
     void setOnChanged(std::function<void()> f) { m_onChanged = std::move(f); }
     // The address allocation display must be refreshed.
@@ -109,6 +115,7 @@ private:
     bool m_wideAddresses = false;  // module addresses up to 31 offered
     std::function<void()> m_onChanged;
     std::function<void()> m_refreshAddresses;
+    RefreshList* m_refreshes = nullptr;
 };
 
 // Interface types of the Transparent Mode table.

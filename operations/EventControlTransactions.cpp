@@ -1,7 +1,7 @@
 #include "EventControlTransactions.h"
 
 #include "BoardExchange.h"
-#include "EventControlPage.h"
+#include "EventControlModel.h"
 #include "EventWireEncoding.h"
 #include "PinEventMessages.h"
 #include "PinWireEncoding.h"
@@ -29,8 +29,8 @@ bool sendEvents(BoardSession& s, int command, int pin, const std::array<int16_t,
 EventControlEntry& entryOf(BoardSession& s, int pin) { return s.store().eventControl[static_cast<std::size_t>(pin)]; }
 
 void showPinEvents(BoardSession& s) {
-    s.eventPage.showPinEvents();
-    notifyIf(s.notify.pinEventsChanged);
+    s.events.showPinEvents();
+    s.refreshes.add(Refresh::EventControlPage);
 }
 
 }  // namespace
@@ -89,7 +89,7 @@ bool writeAllEvents(BoardSession& s) {
 
 bool readPinEvents(BoardSession& s) {
     s.link.state().setBidirectional(true);
-    const int pin = s.eventPage.ecPin();
+    const int pin = s.events.ecPin();
     if (!sendRead(s, {kCmdReadInitEventOn, pin})) return false;
     {
         ReplyView reply(s.link.state());
@@ -112,7 +112,7 @@ bool readPinEvents(BoardSession& s) {
 }
 
 bool writePinEvents(BoardSession& s) {
-    const int pin = s.eventPage.ecPin();
+    const int pin = s.events.ecPin();
     if (!sendEvents(s, kCmdWriteInitEventOn, pin, entryOf(s, pin).eventOn)) {
         hideBusyLabel(s);
         return false;
@@ -138,13 +138,13 @@ bool readEnableMap(BoardSession& s) {
         tell(s, msg::kNoValidResponseType);
         return false;
     }
-    s.eventPage.setEnableMap(decodeEnableMasks(reply.data(0), reply.data(1)));
-    notifyIf(s.notify.enableMapChanged);
+    s.events.setEnableMap(decodeEnableMasks(reply.data(0), reply.data(1)));
+    s.refreshes.add(Refresh::EnableMap);
     return true;
 }
 
 bool writeEnableMap(BoardSession& s) {
-    const EnableMasks masks = encodeEnableMap(s.eventPage.enableMap());
+    const EnableMasks masks = encodeEnableMap(s.events.enableMap());
     return sendWrite(s, {kCmdWriteGeneral, kEnableMapItem, masks.on, masks.off});
 }
 

@@ -5,41 +5,31 @@
 
 namespace tarvex {
 
-void runReadAll(BoardSession& s, const GeneralNotifications& notify) { readAll(s, notify); }
+void runReadAll(BoardSession& s) { readAll(s); }
 
-void runWriteAll(BoardSession& s, const GeneralNotifications& notify) { writeAll(s, notify); }
+void runWriteAll(BoardSession& s) { writeAll(s); }
 
-namespace {
-void showReport(BoardSession& s, const GeneralNotifications& notify) {
-    hideBusyLabel(s);
-    notifyIf(notify.showVerificationReport);
-}
-}  // namespace
-
-void runVerifyAllOperation(BoardSession& s, VerificationReport& report, const GeneralNotifications& notify) {
+void runVerifyAllOperation(BoardSession& s, VerificationReport& report) {
     runVerifyAll(s, report);
-    showReport(s, notify);
+    hideBusyLabel(s);
 }
 
-void runVerifyAllPinsOperation(BoardSession& s, VerificationReport& report, const GeneralNotifications& notify) {
+void runVerifyAllPinsOperation(BoardSession& s, VerificationReport& report) {
     runVerifyAllPins(s, report);
-    showReport(s, notify);
+    hideBusyLabel(s);
 }
 
-void runEcVerifyOperation(BoardSession& s, VerificationReport& report, const GeneralNotifications& notify) {
+void runEcVerifyOperation(BoardSession& s, VerificationReport& report) {
     runEcVerify(s, report);
-    showReport(s, notify);
+    hideBusyLabel(s);
 }
 
-void registerGeneralOperations(OperationScheduler& scheduler, BoardSession& s, VerificationReport& report,
-                               const GeneralNotifications& notify) {
-    scheduler.setRoutine(OperationName::ReadAll, [&s, notify] { runReadAll(s, notify); });
-    scheduler.setRoutine(OperationName::WriteAll, [&s, notify] { runWriteAll(s, notify); });
-    scheduler.setRoutine(OperationName::VerifyAll,
-                         [&s, &report, notify] { runVerifyAllOperation(s, report, notify); });
-    scheduler.setRoutine(OperationName::VerifyAllPins,
-                         [&s, &report, notify] { runVerifyAllPinsOperation(s, report, notify); });
-    scheduler.setRoutine(OperationName::ECVerify, [&s, &report, notify] { runEcVerifyOperation(s, report, notify); });
+void registerGeneralOperations(OperationScheduler& scheduler, BoardSession& s, VerificationReport& report) {
+    scheduler.setRoutine(OperationName::ReadAll, [&s] { runReadAll(s); });
+    scheduler.setRoutine(OperationName::WriteAll, [&s] { runWriteAll(s); });
+    scheduler.setRoutine(OperationName::VerifyAll, [&s, &report] { runVerifyAllOperation(s, report); });
+    scheduler.setRoutine(OperationName::VerifyAllPins, [&s, &report] { runVerifyAllPinsOperation(s, report); });
+    scheduler.setRoutine(OperationName::ECVerify, [&s, &report] { runEcVerifyOperation(s, report); });
 }
 
 }  // namespace tarvex

@@ -1,7 +1,8 @@
 #pragma once
 // The scheduled operations of the whole-board transactions and of the
-// verification: what each operation name runs, up to hiding the busy label
-// and showing the report.
+// verification: what each operation name runs, up to hiding the busy label.
+// After a verification the window shows the report (see
+// showsVerificationReport).
 
 #include "BoardSession.h"
 #include "VerificationReport.h"
@@ -11,17 +12,16 @@ namespace tarvex {
 
 class OperationScheduler;
 
-void runReadAll(BoardSession& s, const GeneralNotifications& notify);   // "ReadAll"
-void runWriteAll(BoardSession& s, const GeneralNotifications& notify);  // "WriteAll"
+void runReadAll(BoardSession& s);   // "ReadAll"
+void runWriteAll(BoardSession& s);  // "WriteAll"
 // "VerifyAll", "VerifyAllPins", "ECVerify": the driver fills the report, then
-// the busy label goes and the report window is shown.
-void runVerifyAllOperation(BoardSession& s, VerificationReport& report, const GeneralNotifications& notify);
-void runVerifyAllPinsOperation(BoardSession& s, VerificationReport& report, const GeneralNotifications& notify);
-void runEcVerifyOperation(BoardSession& s, VerificationReport& report, const GeneralNotifications& notify);
+// the busy label goes.
+void runVerifyAllOperation(BoardSession& s, VerificationReport& report);
+void runVerifyAllPinsOperation(BoardSession& s, VerificationReport& report);
+void runEcVerifyOperation(BoardSession& s, VerificationReport& report);
 
 // Binds the five names above to their routines. The session and the report
-// must outlive the scheduler's use of them; the notifications are copied.
-void registerGeneralOperations(OperationScheduler& scheduler, BoardSession& s, VerificationReport& report,
-                               const GeneralNotifications& notify);
+// must outlive the scheduler's use of them.
+void registerGeneralOperations(OperationScheduler& scheduler, BoardSession& s, VerificationReport& report);
 
 }  // namespace tarvex

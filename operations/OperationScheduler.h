@@ -30,6 +30,10 @@ inline constexpr std::array<std::string_view, kOperationCount> kOperationNames =
 inline constexpr std::string_view operationNameText(OperationName op) {
     return kOperationNames[static_cast<std::size_t>(op)];
 }
+// The verifications end by showing the report window.
+constexpr bool showsVerificationReport(OperationName op) {
+    return op == OperationName::VerifyAll || op == OperationName::VerifyAllPins || op == OperationName::ECVerify;
+}
 // Exact, case-sensitive; the first match in tick order.
 std::optional<OperationName> matchOperationName(std::string_view name);
 

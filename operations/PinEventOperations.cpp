@@ -53,7 +53,7 @@ void runWriteAllPins(BoardSession& s) {
 }
 
 void runPAspReadPin(BoardSession& s) {
-    if (onePin(s, readPinAspects)) notifyIf(s.notify.showPin);
+    if (onePin(s, readPinAspects)) refreshPinView(s);
     hideBusyLabel(s);
 }
 

@@ -228,10 +228,10 @@ bool writeDevicePins(BoardSession& s, int pin) {
 
 void refreshAfterPinRead(BoardSession& s) {
     recomputeAddressIndexes(s.store());
-    notifyIf(s.notify.addressIndexesChanged);
-    notifyIf(s.notify.showPin);
+    s.refreshes.add(Refresh::AddressDisplays);
+    refreshPinView(s);
     hideBusyLabel(s);
-    notifyIf(s.notify.showConfigurationPage);
+    s.refreshes.add(Refresh::PinConfigPage);
 }
 
 bool deviceHeadIsReal(const ConfigurationStore& store, int pin) {

@@ -3,7 +3,7 @@
 #include "GeneralItemEncoding.h"
 #include "GeneralMessages.h"
 #include "BoardExchange.h"
-#include "EventControlPage.h"
+#include "EventControlModel.h"
 #include "NumericValue.h"
 #include "PinEventMessages.h"
 #include "PinWireEncoding.h"
@@ -323,7 +323,7 @@ bool verifyEventControl(BoardSession& s, VerificationReport& report, ProgressCou
     if (!c.requestItem(wire::kEnableMapItem)) return c.finish();
     if (r.count() != wire::kEnableMapReplyCount) return c.fail(kEcInitSize);
     if (!c.itemEchoed(wire::kEnableMapItem)) return c.fail(kEcInitType);
-    wire::EnableMasks expected = wire::encodeEnableMap(s.eventPage.enableMap());
+    wire::EnableMasks expected = wire::encodeEnableMap(s.events.enableMap());
     if (expected.on != r.data(0)) c.mismatch(kEcInitOnCompare);
     if (expected.off != r.data(1)) c.mismatch(kEcInitOffCompare);
     return c.finish();

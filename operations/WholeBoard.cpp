@@ -30,24 +30,24 @@ bool runChain(BoardSession& s, std::initializer_list<Routine> general, std::init
 
 }  // namespace
 
-bool readAll(BoardSession& s, const GeneralNotifications& notify) {
+bool readAll(BoardSession& s) {
     bool ok = runChain(s,
                        {readVersion, readIdString, readDccSettings, readAddressSettings, readLedConfig,
                         readHardwareConfig, readSerialSettings},
                        {readEveryPin, readAllEvents, readEnableMap});
     // A cancel can land after the last exchange of a part that then ends normally.
     ok = ok && !cancelPending(s);
-    notifyIf(notify.generalSettingsChanged);
+    s.refreshes.add(Refresh::GeneralPage);
     refreshAfterPinRead(s);
     return ok;
 }
 
-bool writeAll(BoardSession& s, const GeneralNotifications& notify) {
+bool writeAll(BoardSession& s) {
     bool ok = runChain(s, {writeIdString, writeDccSettings, writeLedConfig, writeHardwareConfig, writeSerialSettings},
                        {writeEveryPin, writeAllEvents, writeEnableMap, writeAddressSettings});
     ok = ok && !cancelPending(s);
     // The ID string may have been cut to the twelve characters the board keeps.
-    notifyIf(notify.generalSettingsChanged);
+    s.refreshes.add(Refresh::GeneralPage);
     hideBusyLabel(s);
     return ok;
 }

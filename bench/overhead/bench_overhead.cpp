@@ -8,7 +8,7 @@
 #include "OperationMeter.h"
 
 #include "BoardSession.h"
-#include "EventControlPage.h"
+#include "EventControlModel.h"
 #include "Link.h"
 #include "SimulatedBoardPort.h"
 #include "Verification.h"
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     CountingPrompts prompts;
     Link link(store, clock, prompts);
     link.setPort(&port);
-    EventControlPage page(store);
+    EventControlModel page(store);
     BoardSession session{link, page, nullptr, nullptr, {}};
 
     Best write, read, verify;

@@ -2,7 +2,7 @@
 
 #include "BoardSession.h"
 #include "DemoBoard.h"
-#include "EventControlPage.h"
+#include "EventControlModel.h"
 #include "Link.h"
 #include "SimulatedBoardPort.h"
 #include "WholeBoard.h"
@@ -38,7 +38,7 @@ FullBoard makeFullBoard() {
     sim::SimulatedBoardPort port(clock, sim::LineConfig{}, sim::demoBoardMemory());
     Link link(board.store, clock, prompts);
     link.setPort(&port);
-    EventControlPage page(board.store);
+    EventControlModel page(board.store);
     BoardSession session{link, page, nullptr, nullptr, {}};
     if (!readAll(session)) {
         std::fprintf(stderr, "cannot read the demo board\n");

@@ -10,7 +10,7 @@
 #include "OperationMeter.h"
 
 #include "BoardSession.h"
-#include "EventControlPage.h"
+#include "EventControlModel.h"
 #include "Link.h"
 #include "SerialBytePort.h"
 #include "Verification.h"
@@ -131,7 +131,7 @@ bool runAtBaud(int baud, const FullBoard& full, std::vector<double>& processCpu)
     CountingPrompts prompts;
     Link link(store, clock, prompts);
     link.setPort(&port);
-    EventControlPage page(store);
+    EventControlModel page(store);
     page.setEnableMap(full.enableMap);
     BoardSession session{link, page, nullptr, nullptr, {}};
 

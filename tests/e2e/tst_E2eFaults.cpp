@@ -7,7 +7,7 @@
 
 #include "ConfigurationStore.h"
 #include "DemoBoard.h"
-#include "EventControlPage.h"
+#include "EventControlModel.h"
 #include "Link.h"
 #include "LinkMessages.h"
 #include "ProgramRig.h"
@@ -80,7 +80,7 @@ struct SerialRig {
     std::string error;
     std::unique_ptr<SerialBytePort> port;
     Link link{store, clock, prompts};
-    EventControlPage page{store};
+    EventControlModel page{store};
     BoardSession session{link, page, nullptr, nullptr, {}};
 };
 
@@ -99,7 +99,7 @@ DemoReference readDemoBoard() {
     sim::SimulatedBoardPort port(clock, sim::LineConfig{}, sim::demoBoardMemory());
     Link link(ref.store, clock, prompts);
     link.setPort(&port);
-    EventControlPage page(ref.store);
+    EventControlModel page(ref.store);
     BoardSession s{link, page, nullptr, nullptr, {}};
     ref.ok = readAll(s) && prompts.entries.empty();
     ref.enableMap = page.enableMap();

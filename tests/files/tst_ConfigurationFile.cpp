@@ -383,7 +383,7 @@ private slots:
         RecordingPrompts prompts;
         const LoadResult r = loadBytes(s, fileOf({"\"Pin\",0,0,0,\"\"", "\"PAM\",1,5,1", "\"End\""}), prompts);
         QVERIFY(r.loaded);
-        QCOMPARE(r.refreshes, (std::vector<Refresh>{Refresh::GeneralPage, Refresh::AspectGrid,
+        QCOMPARE(r.refreshes.items(), (std::vector<Refresh>{Refresh::GeneralPage, Refresh::AspectGrid,
                                                     Refresh::PinConfigPage, Refresh::AspectDetails,
                                                     Refresh::EventControlPage, Refresh::AddressDisplays}));
         QCOMPARE(int(s.dccAddressIndex[1]), 5);  // indexes recomputed

@@ -163,7 +163,7 @@ private slots:
         s.currentPin = uint8_t(currentPin);
         const LoadResult r = load(s, list, "Wrap", prompts);
         QVERIFY(r.loaded);
-        QCOMPARE(r.refreshes, (std::vector<Refresh>{Refresh::AddressDisplays, Refresh::AspectGrid,
+        QCOMPARE(r.refreshes.items(), (std::vector<Refresh>{Refresh::AddressDisplays, Refresh::AspectGrid,
                                                     Refresh::PinConfigPage, Refresh::AspectDetails}));
         QCOMPARE(deviceHead(s, member), currentPin);
         QCOMPARE(s.pins[currentPin].deviceDescription, std::string("Wrap"));
@@ -189,8 +189,8 @@ private slots:
         // The pages are redrawn with the loaded pins before the message shows.
         std::vector<Refresh> redrawn;
         std::size_t messagesBeforeRedraw = 99;
-        const auto redraw = [&](const std::vector<Refresh>& refreshes) {
-            redrawn = refreshes;
+        const auto redraw = [&](const RefreshList& refreshes) {
+            redrawn = refreshes.items();
             messagesBeforeRedraw = prompts.entries.size();
             QCOMPARE(s.pins[4].description, std::string("b"));
         };

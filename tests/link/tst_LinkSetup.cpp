@@ -45,11 +45,13 @@ struct SetupRig {
     FakeSource source{clock};
     LinkSetup setup{link};
     int refreshes = 0;
+    RefreshList recorded;
 
     SetupRig() {
         initialiseStore(store);
         setup.addPortSource(source);
         setup.setAddressDisplayRefresh([this] { ++refreshes; });
+        setup.recordRefreshesInto(&recorded);
         setup.refreshPortList();
     }
     // Opens the first entry with the given answers queued, one per frame written.
@@ -192,6 +194,7 @@ private slots:
         QCOMPARE(int(r.store.moduleAddress), module);
         QCOMPARE(int(r.link.state().linkSequence), int(kLinkUnsynchronised));
         QCOMPARE(r.refreshes, 1);
+        QVERIFY(r.recorded.contains(Refresh::AddressDisplays));
     }
 
     void extendedAddressField_limits_doesNotUnsynchronise() {

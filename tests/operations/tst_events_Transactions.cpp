@@ -41,8 +41,6 @@ private slots:
 
     void readAllEvents_decodesBothTables() {
         PinRig rig;
-        int shown = 0;
-        rig.session.notify.pinEventsChanged = [&] { ++shown; };
         rig.answerWith([](const Payload& p) -> std::optional<Payload> {
             if (p[0] == 116) return Payload{116, p[1], 127, 0x00 + p[1] % 12, 0x25, 0x2F, 0x3B};
             if (p[0] == 117) return Payload{117, p[1], 0x0F, 0x13, 0x33, 0x3E};
@@ -53,7 +51,7 @@ private slots:
         QCOMPARE(rig.requests().size(), std::size_t(64));
         QCOMPARE(rig.store.eventControl[7].eventOn, (std::array<int16_t, 5>{7, -1, -1, 11, 0}));
         QCOMPARE(rig.store.eventControl[30].eventOff, (std::array<int16_t, 5>{-1, 3, -1, 14, 0}));
-        QCOMPARE(shown, 1);
+        QCOMPARE(rig.session.refreshes.items(), std::vector<Refresh>{Refresh::EventControlPage});
         QCOMPARE(rig.page.actionText(EventTable::On, 0), std::string("7"));
         QVERIFY(rig.prompts.entries.empty());
     }
@@ -104,8 +102,6 @@ private slots:
 
     void readPinEvents_malformedReply() {
         PinRig rig;
-        int shown = 0;
-        rig.session.notify.pinEventsChanged = [&] { ++shown; };
         rig.answerWith([](const Payload& p) -> std::optional<Payload> {
             if (p[0] == 116) return Payload{116, p[1], 127, 0x02, 0x1F, 0x2F, 0x3F};
             return Payload{117, p[1]};
@@ -113,7 +109,7 @@ private slots:
         QVERIFY(!readPinEvents(rig.session));
         QCOMPARE(rig.prompts.texts(), std::vector<std::string>{msg::kFunctionNotSupported});
         QCOMPARE(int(rig.store.eventControl[0].eventOn[0]), 2);
-        QCOMPARE(shown, 1);
+        QCOMPARE(rig.session.refreshes.items(), std::vector<Refresh>{Refresh::EventControlPage});
     }
 
     void readEnableMap_fillsTheBoxesOrSaysWhy_data() {
@@ -133,6 +129,7 @@ private slots:
         rig.answerWith([&](const Payload&) { return std::optional<Payload>(reply); });
         const bool ok = readEnableMap(rig.session);
         QCOMPARE(rig.requests(), (std::vector<Payload>{{112, 11}}));
+        QCOMPARE(rig.session.refreshes.contains(Refresh::EnableMap), ok);
         if (message.isEmpty()) {
             QVERIFY(ok);
             // ON mask 5: inputs 1 and 3 enabled; OFF mask 12: inputs 0 and 1

@@ -3,7 +3,7 @@
 // verifies clean, and one changed byte on the board gives its report line.
 
 #include "AddressAllocation.h"
-#include "EventControlPage.h"
+#include "EventControlModel.h"
 #include "FeedbackMonitor.h"
 #include "GeneralMessages.h"
 #include "GeneralOperations.h"
@@ -31,7 +31,7 @@ struct ToolSession {
     ConfigurationStore store;
     RecordingPrompts prompts;
     Link link;
-    EventControlPage page{store};
+    EventControlModel page{store};
     BusyLabel label;
     Progress progress;
     BoardSession session{link, page, &label, &progress, {}};
@@ -61,7 +61,7 @@ AspectStep richStep(int seed) {
     return s;
 }
 
-void fillRichStore(ConfigurationStore& s, EventControlPage& page) {
+void fillRichStore(ConfigurationStore& s, EventControlModel& page) {
     GeneralSettings& g = s.general;
     g.idString = "Yard West 12";
     g.dccAddress = "300";
@@ -274,19 +274,19 @@ private slots:
     void scheduledOperations_runThroughTheTick() {
         EndToEnd t;
         OperationScheduler scheduler(t.writer.link, t.writer.label);
-        int reportsShown = 0, generalRedraws = 0;
-        registerGeneralOperations(scheduler, t.writer.session, t.writer.report,
-                                  {[&] { ++generalRedraws; }, [&] { ++reportsShown; }});
+        registerGeneralOperations(scheduler, t.writer.session, t.writer.report);
         QVERIFY(scheduler.request(OperationName::WriteAll));
         QVERIFY(t.writer.label.visible());
         scheduler.tick();
         QVERIFY(!t.writer.label.visible());
         QCOMPARE(t.memory().idString(), std::string("Yard West 12"));
+        // The ID string may have been cut to what the board keeps.
+        QVERIFY(t.writer.session.refreshes.contains(Refresh::GeneralPage));
+        t.writer.session.refreshes.clear();
 
         QVERIFY(scheduler.request(OperationName::VerifyAll));
         scheduler.tick();
         QVERIFY(!t.writer.label.visible());
-        QCOMPARE(reportsShown, 1);
         QCOMPARE(t.writer.report.lines(), kVerifyAllGood);
 
         QVERIFY(scheduler.request(OperationName::ECVerify));
@@ -295,13 +295,17 @@ private slots:
         QVERIFY(scheduler.request(OperationName::VerifyAllPins));
         scheduler.tick();
         QVERIFY(t.writer.report.text().starts_with("Start Pin Verification\r\n"));
-        QCOMPARE(reportsShown, 3);
+        // Verifying changes nothing the pages show.
+        QVERIFY(t.writer.session.refreshes.empty());
 
         t.writer.store.general.idString = "changed";
         QVERIFY(scheduler.request(OperationName::ReadAll));
         scheduler.tick();
         QCOMPARE(t.writer.store.general.idString, std::string("Yard West 12"));
-        QCOMPARE(generalRedraws, 2);  // after Write All and after Read All
+        QCOMPARE(t.writer.session.refreshes.items(),
+                 (std::vector<Refresh>{Refresh::EventControlPage, Refresh::EnableMap, Refresh::GeneralPage,
+                                       Refresh::AddressDisplays, Refresh::AspectGrid, Refresh::AspectDetails,
+                                       Refresh::PinConfigPage}));
         QVERIFY(t.writer.store.pendingOperation.empty());
     }
 

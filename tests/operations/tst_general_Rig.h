@@ -4,7 +4,7 @@
 // a reply is built from what the test's board function returns.
 
 #include "BoardSession.h"
-#include "EventControlPage.h"
+#include "EventControlModel.h"
 #include "Frames.h"
 #include "Link.h"
 #include "RecordingPrompts.h"
@@ -72,7 +72,7 @@ struct GeneralRig {
     RecordingPrompts prompts;
     ScriptedPort port{clock};
     Link link{store, clock, prompts};
-    EventControlPage page{store};
+    EventControlModel page{store};
     Progress progress;
     BoardSession session{link, page, nullptr, &progress, {}};
 

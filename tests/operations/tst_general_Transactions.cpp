@@ -403,19 +403,14 @@ private slots:
         BusyLabel label;
         label.show();
         rig.session.busyLabel = &label;
-        int generalRedraws = 0, pinRedraws = 0, configRedraws = 0, rangeRedraws = 0;
-        rig.session.notify.showPin = [&] { ++pinRedraws; };
-        rig.session.notify.showConfigurationPage = [&] { ++configRedraws; };
-        rig.session.notify.addressIndexesChanged = [&] { ++rangeRedraws; };
         rig.store.pins[0].dccAddressCount = 3;  // the indexes are recomputed even so
-        QVERIFY(!readAll(rig.session, {[&] { ++generalRedraws; }, {}}));
+        QVERIFY(!readAll(rig.session));
         QCOMPARE(rig.requests, (std::vector<Payload>{{112, 0}}));
         QCOMPARE(int(rig.store.dccAddressIndex[1]), 3);
         QVERIFY(!label.visible());
-        QCOMPARE(generalRedraws, 1);
-        QCOMPARE(pinRedraws, 1);
-        QCOMPARE(configRedraws, 1);
-        QCOMPARE(rangeRedraws, 1);
+        QCOMPARE(rig.session.refreshes.items(),
+                 (std::vector<Refresh>{Refresh::GeneralPage, Refresh::AddressDisplays, Refresh::AspectGrid,
+                                       Refresh::AspectDetails, Refresh::PinConfigPage}));
     }
 
     void writeAll_stopsAtTheRefusedIdStringAndSendsNothing() {

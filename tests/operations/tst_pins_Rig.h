@@ -4,7 +4,7 @@
 // would return (echo bytes included).
 
 #include "BoardSession.h"
-#include "EventControlPage.h"
+#include "EventControlModel.h"
 #include "Frames.h"
 #include "Link.h"
 #include "RecordingPrompts.h"
@@ -41,7 +41,7 @@ struct PinRig : InitialisedStore {
     RecordingPrompts prompts;
     ScriptedPort port{clock};
     Link link{store, clock, prompts};
-    EventControlPage page{store};
+    EventControlModel page{store};
     BusyLabel label;
     RecordingProgress progress;
     BoardSession session{link, page, &label, &progress, {}};

@@ -3,7 +3,7 @@
 // one executable runs them all.
 
 int runPinWireEncodingTests(int argc, char** argv);
-int runEventControlPageTests(int argc, char** argv);
+int runEventControlModelTests(int argc, char** argv);
 int runOperationSchedulerTests(int argc, char** argv);
 int runPinTransactionTests(int argc, char** argv);
 int runEventTransactionTests(int argc, char** argv);

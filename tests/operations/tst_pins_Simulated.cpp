@@ -31,7 +31,7 @@ struct SimSession : InitialisedStore {
     FakeClock& clock;
     RecordingPrompts prompts;
     Link link{store, clock, prompts};
-    EventControlPage page{store};
+    EventControlModel page{store};
     BusyLabel label;
     RecordingProgress progress;
     BoardSession session{link, page, &label, &progress, {}};

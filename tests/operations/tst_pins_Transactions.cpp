@@ -392,16 +392,11 @@ private slots:
     void refreshAfterPinRead_runsEvenAfterAFailedRead() {
         PinRig rig;
         rig.link.setPort(nullptr);
-        std::vector<std::string> calls;
-        rig.session.notify.addressIndexesChanged = [&] { calls.push_back("ranges"); };
-        rig.session.notify.showPin = [&] { calls.push_back("pin"); };
-        rig.session.notify.showConfigurationPage = [&] {
-            calls.push_back(rig.label.visible() ? "config, label shown" : "config");
-        };
         rig.store.pins[0].dccAddressCount = 4;
         rig.label.show();
         runReadPin(rig.session);
-        QCOMPARE(calls, (std::vector<std::string>{"ranges", "pin", "config"}));
+        QCOMPARE(rig.session.refreshes.items(), (std::vector<Refresh>{Refresh::AddressDisplays, Refresh::AspectGrid,
+                                                                      Refresh::AspectDetails, Refresh::PinConfigPage}));
         QVERIFY(!rig.label.visible());
         QCOMPARE(int(rig.store.dccAddressIndex[1]), 4);
     }
@@ -425,17 +420,16 @@ private slots:
 
     void paspReadPin_showsThePinOnlyOnSuccess() {
         PinRig rig;
-        int shown = 0;
-        rig.session.notify.showPin = [&] { ++shown; };
         rig.answerWith(plainBoard);
         rig.label.show();
         runPAspReadPin(rig.session);
-        QCOMPARE(shown, 1);
+        QCOMPARE(rig.session.refreshes.items(), (std::vector<Refresh>{Refresh::AspectGrid, Refresh::AspectDetails}));
         QVERIFY(!rig.label.visible());
+        rig.session.refreshes.clear();
         rig.answerWith([](const Payload& p) -> std::optional<Payload> { return Payload{p[0], p[1]}; });
         rig.label.show();
         runPAspReadPin(rig.session);
-        QCOMPARE(shown, 1);
+        QVERIFY(rig.session.refreshes.empty());
         QVERIFY(!rig.label.visible());
     }
 };

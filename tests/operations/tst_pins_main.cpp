@@ -3,7 +3,7 @@
 int main(int argc, char** argv) {
     int failures = 0;
     failures += runPinWireEncodingTests(argc, argv);
-    failures += runEventControlPageTests(argc, argv);
+    failures += runEventControlModelTests(argc, argv);
     failures += runOperationSchedulerTests(argc, argv);
     failures += runPinTransactionTests(argc, argv);
     failures += runEventTransactionTests(argc, argv);

@@ -3,7 +3,7 @@
 // Read All -> Write All -> Verify All onto a board straight from the factory.
 #include "ConfigurationStore.h"
 #include "DemoBoard.h"
-#include "EventControlPage.h"
+#include "EventControlModel.h"
 #include "Link.h"
 #include "RecordingPrompts.h"
 #include "SimRig.h"
@@ -28,7 +28,7 @@ struct ToolOnSim {
     tarvex::test::RecordingPrompts prompts;
     std::unique_ptr<SimulatedBoardPort> demo;
     Link link{store, clock, prompts};
-    EventControlPage page{store};
+    EventControlModel page{store};
     BoardSession session{link, page, nullptr, nullptr, {}};
 };
 

@@ -1,4 +1,4 @@
-#include "EventControlPage.h"
+#include "EventControlModel.h"
 
 #include "NumericValue.h"
 
@@ -20,7 +20,7 @@ int leadingNumber(const std::string& text) {
 }
 }  // namespace
 
-EventControlPage::EventControlPage(ConfigurationStore& store) : m_store(store) {
+EventControlModel::EventControlModel(ConfigurationStore& store) : m_store(store) {
     m_onText.fill("-1");
     m_offText.fill("-1");
     m_onShade.fill(shadeForAction(-1));
@@ -28,42 +28,42 @@ EventControlPage::EventControlPage(ConfigurationStore& store) : m_store(store) {
     m_pinText = std::to_string(m_ecPin + m_store.numberingBase);
 }
 
-int EventControlPage::pinSpinnerMin() const { return m_store.numberingBase; }
-int EventControlPage::pinSpinnerMax() const { return m_store.numberingBase + kPinCount - 1; }
+int EventControlModel::pinSpinnerMin() const { return m_store.numberingBase; }
+int EventControlModel::pinSpinnerMax() const { return m_store.numberingBase + kPinCount - 1; }
 
-std::string& EventControlPage::text(EventTable table, int input) {
+std::string& EventControlModel::text(EventTable table, int input) {
     auto& texts = table == EventTable::On ? m_onText : m_offText;
     return texts[static_cast<std::size_t>(input)];
 }
 
-const std::string& EventControlPage::actionText(EventTable table, int input) const {
+const std::string& EventControlModel::actionText(EventTable table, int input) const {
     const auto& texts = table == EventTable::On ? m_onText : m_offText;
     return texts[static_cast<std::size_t>(input)];
 }
 
-EventBoxShade EventControlPage::shade(EventTable table, int input) const {
+EventBoxShade EventControlModel::shade(EventTable table, int input) const {
     const auto& shades = table == EventTable::On ? m_onShade : m_offShade;
     return shades[static_cast<std::size_t>(input)];
 }
 
-void EventControlPage::shadeBox(EventTable table, int input) {
+void EventControlModel::shadeBox(EventTable table, int input) {
     auto& shades = table == EventTable::On ? m_onShade : m_offShade;
     shades[static_cast<std::size_t>(input)] = shadeForAction(leadingNumber(text(table, input)));
 }
 
-int16_t& EventControlPage::storedAction(EventTable table, int input) {
+int16_t& EventControlModel::storedAction(EventTable table, int input) {
     auto& entry = m_store.eventControl[static_cast<std::size_t>(m_ecPin)];
     auto& actions = table == EventTable::On ? entry.eventOn : entry.eventOff;
     return actions[static_cast<std::size_t>(input)];
 }
 
-void EventControlPage::setActionText(EventTable table, int input, std::string value) {
+void EventControlModel::setActionText(EventTable table, int input, std::string value) {
     text(table, input) = std::move(value);
 }
 
-void EventControlPage::setPinText(std::string value) { m_pinText = std::move(value); }
+void EventControlModel::setPinText(std::string value) { m_pinText = std::move(value); }
 
-void EventControlPage::commitActionText(EventTable table, int input) {
+void EventControlModel::commitActionText(EventTable table, int input) {
     int value = leadingNumber(text(table, input));
     if (value < kLowestAction) {
         value = kLowestAction;
@@ -76,13 +76,13 @@ void EventControlPage::commitActionText(EventTable table, int input) {
     storedAction(table, input) = static_cast<int16_t>(value);
 }
 
-void EventControlPage::spinAction(EventTable table, int input, int value) {
+void EventControlModel::spinAction(EventTable table, int input, int value) {
     text(table, input) = std::to_string(value);
     shadeBox(table, input);
     storedAction(table, input) = static_cast<int16_t>(value);
 }
 
-void EventControlPage::commitPinText() {
+void EventControlModel::commitPinText() {
     int value = leadingNumber(m_pinText);
     if (value < pinSpinnerMin()) {
         value = pinSpinnerMin();
@@ -95,15 +95,15 @@ void EventControlPage::commitPinText() {
     showPinEvents();
 }
 
-void EventControlPage::spinPin(int shownValue) {
+void EventControlModel::spinPin(int shownValue) {
     m_pinText = std::to_string(shownValue);
     m_ecPin = std::clamp(shownValue - m_store.numberingBase, 0, kPinCount - 1);
     showPinEvents();
 }
 
-void EventControlPage::numberingBaseChanged() { m_pinText = std::to_string(m_ecPin + m_store.numberingBase); }
+void EventControlModel::numberingBaseChanged() { m_pinText = std::to_string(m_ecPin + m_store.numberingBase); }
 
-void EventControlPage::showPinEvents() {
+void EventControlModel::showPinEvents() {
     const auto& entry = m_store.eventControl[static_cast<std::size_t>(m_ecPin)];
     for (int e = 0; e < kEventInputs; ++e) {
         m_onText[static_cast<std::size_t>(e)] = std::to_string(entry.eventOn[static_cast<std::size_t>(e)]);
@@ -113,7 +113,7 @@ void EventControlPage::showPinEvents() {
     }
 }
 
-void EventControlPage::copyToAll() {
+void EventControlModel::copyToAll() {
     std::array<int16_t, kEventInputs> on{};
     std::array<int16_t, kEventInputs> off{};
     for (int e = 0; e < kEventInputs; ++e) {

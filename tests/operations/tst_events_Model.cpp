@@ -1,6 +1,6 @@
 // The Event Control page model: event bytes, enable masks and the editing rules.
 
-#include "EventControlPage.h"
+#include "EventControlModel.h"
 #include "EventWireEncoding.h"
 #include "tst_pins_Runners.h"
 
@@ -11,7 +11,7 @@ using namespace tarvex::wire;
 
 Q_DECLARE_METATYPE(tarvex::EventTable)
 
-class TstEventControlPage : public QObject {
+class TstEventControlModel : public QObject {
     Q_OBJECT
 
     ConfigurationStore store;
@@ -46,7 +46,7 @@ private slots:
     }
 
     void enableMap_startsUntickedAndSendsMasks15() {
-        EventControlPage page(store);
+        EventControlModel page(store);
         for (int k = 0; k < 8; ++k) QVERIFY(!page.initEnable(k));
         QCOMPARE(encodeEnableMap(page.enableMap()), (EnableMasks{15, 15}));
     }
@@ -81,7 +81,7 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(int, stored);
         QFETCH(bool, grey);
-        EventControlPage page(store);
+        EventControlModel page(store);
         page.spinPin(4);  // pin 3
         page.setActionText(table, 2, typed.toStdString());
         page.commitActionText(table, 2);
@@ -95,7 +95,7 @@ private slots:
     }
 
     void actionBox_shadedOnlyWhenCommitted() {
-        EventControlPage page(store);
+        EventControlModel page(store);
         page.setActionText(EventTable::On, 0, "4");
         QCOMPARE(page.shade(EventTable::On, 0), EventBoxShade::LightGrey);
         page.commitActionText(EventTable::On, 0);
@@ -122,7 +122,7 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(int, pin);
         store.numberingBase = uint8_t(base);
-        EventControlPage page(store);
+        EventControlModel page(store);
         page.setPinText(typed.toStdString());
         page.commitPinText();
         QCOMPARE(QString::fromStdString(page.pinText()), shown);
@@ -132,7 +132,7 @@ private slots:
     void showPinEvents_fillsBoxesFromTheTables() {
         store.eventControl[9].eventOn = {3, -1, 11, 0, 0};
         store.eventControl[9].eventOff = {-1, 5, -1, 2, 0};
-        EventControlPage page(store);
+        EventControlModel page(store);
         page.spinPin(10);
         QCOMPARE(page.ecPin(), 9);
         QCOMPARE(QString::fromStdString(page.actionText(EventTable::On, 0)), QString("3"));
@@ -144,7 +144,7 @@ private slots:
     }
 
     void copyToAll_setsEveryPinWithoutTouchingElement4() {
-        EventControlPage page(store);
+        EventControlModel page(store);
         page.setActionText(EventTable::On, 0, "5");
         page.commitActionText(EventTable::On, 0);
         page.setActionText(EventTable::Off, 3, "9");
@@ -161,7 +161,7 @@ private slots:
     }
 
     void numberingBase_followsPinText() {
-        EventControlPage page(store);
+        EventControlModel page(store);
         page.spinPin(6);
         QCOMPARE(QString::fromStdString(page.pinText()), QString("6"));
         store.numberingBase = 0;
@@ -172,9 +172,9 @@ private slots:
     }
 };
 
-int runEventControlPageTests(int argc, char** argv) {
-    TstEventControlPage t;
+int runEventControlModelTests(int argc, char** argv) {
+    TstEventControlModel t;
     return QTest::qExec(&t, argc, argv);
 }
 
-#include "tst_events_Page.moc"
+#include "tst_events_Model.moc"

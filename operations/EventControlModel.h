@@ -26,9 +26,9 @@ EventBoxShade shadeForAction(int action);
 inline constexpr int kLowestAction = -1;
 inline constexpr int kHighestAction = 11;
 
-class EventControlPage {
+class EventControlModel {
 public:
-    explicit EventControlPage(ConfigurationStore& store);
+    explicit EventControlModel(ConfigurationStore& store);
 
     // ECPin, 0..31.
     int ecPin() const { return m_ecPin; }

@@ -1,0 +1,27 @@
+#include "BoardContext.h"
+
+#include "GeneralOperations.h"
+#include "PinEventOperations.h"
+
+namespace tarvex {
+
+ConfigurationStore& BoardContext::initialised(ConfigurationStore& s) {
+    initialiseStore(s);
+    return s;
+}
+
+BoardContext::BoardContext(Clock& clock, Prompts& prompts, Progress& progress)
+    : link(initialised(store), clock, prompts),
+      setup(link),
+      events(store),
+      session{link, events, &busy, &progress, {}},
+      scheduler(link, busy),
+      live(link),
+      monitor(link),
+      m_progress(progress) {
+    setup.recordRefreshesInto(&session.refreshes);
+    registerGeneralOperations(scheduler, session, report);
+    registerPinEventOperations(scheduler, session);
+}
+
+}  // namespace tarvex
