@@ -7,3 +7,4 @@ int runStepEncodingTests(int argc, char** argv);
 int runPinConfigurationTests(int argc, char** argv);
 int runAddressAllocationTests(int argc, char** argv);
 int runNumericValueTests(int argc, char** argv);
+int runGeneralPageRulesTests(int argc, char** argv);

@@ -8,5 +8,6 @@ int main(int argc, char** argv) {
     failures += runPinConfigurationTests(argc, argv);
     failures += runAddressAllocationTests(argc, argv);
     failures += runNumericValueTests(argc, argv);
+    failures += runGeneralPageRulesTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }
