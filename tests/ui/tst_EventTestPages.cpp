@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QToolButton>
 #include <QtTest>
 
@@ -242,6 +243,28 @@ private slots:
         QCOMPARE(text->toPlainText(), QString());
     }
 
+    void monitor_withoutAPort_saysSoAndDoesNotStart() {
+        PagesRig rig;
+        rig.run([](BoardContext& b) { b.setup.closePort(); });
+        click(rig, rig.test.get(), "CommandFBM(1)");
+        rig.waitIdle();
+        QCOMPARE(rig.recorded.texts(), std::vector<std::string>{"Select Comm-port"});
+        QVERIFY(!rig.test->timer2().isActive());
+        QCOMPARE(rig.find<QPlainTextEdit>(rig.test.get(), "textFBM")->toPlainText(), QString());
+    }
+
+    void liveButton_duringAnotherJob_waitsItsTurn() {
+        PagesRig rig;
+        QTest::mouseClick(rig.find<QCheckBox>(rig.test.get(), "ChkMatrix(2)"), Qt::LeftButton);
+        rig.clearLog();
+        QSemaphore release;
+        rig.runBoardJob([&](BoardContext&) { release.acquire(); });
+        click(rig, rig.test.get(), "CmdSetMatrix(1)");
+        QVERIFY(rig.requests().empty());  // the board thread is still held by the first job
+        release.release();
+        rig.waitIdle();
+        QCOMPARE(rig.requests(), (Payloads{{0, 1, 2, 1}}));
+    }
 };
 
 QTEST_MAIN(TestEventTestPages)
