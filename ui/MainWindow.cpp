@@ -1,12 +1,705 @@
 #include "MainWindow.h"
 
-namespace tarvex {
+#include "AddressAllocation.h"
+#include "BoardWorker.h"
+#include "ConfigurationFile.h"
+#include "NumberField.h"
+#include "NumberingBase.h"
+#include "SerialPortSource.h"
+#include "SimulatedBoardPort.h"
+#include "StandardDeviceFile.h"
+#include "StoreText.h"
+#include "WindowMessages.h"
+#include "pages/EventControlPage.h"
+#include "pages/GeneralPage.h"
+#include "pages/TestPage.h"
+#include "windows/TrafficLogWindow.h"
+#include "windows/VerificationWindow.h"
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
-    setObjectName("frmMain");
-    setWindowTitle("Tarvex Config");
-    initialiseStore(m_store);
-    resize(900, 640);
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tarvex::ui {
+
+namespace {
+
+// The busy strip appears only for jobs that take longer than this, so that
+// one short transaction does not make the window flicker.
+constexpr int kBusyDelayMs = 150;
+constexpr int kProgressPollMs = 50;
+
+QString q(const std::string& s) { return fromStoreText(s); }
+
+bool isInputEvent(QEvent::Type t) {
+    switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+        return true;
+    default:
+        return false;
+    }
 }
 
-}  // namespace tarvex
+}  // namespace
+
+MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
+    : QMainWindow(parent), m_options(std::move(options)), m_dialogs(this) {
+    setObjectName("frmMain");
+    setWindowTitle(QString::fromLatin1(msg::kWindowCaption));
+    m_prompts = m_options.prompts ? m_options.prompts : &m_dialogs;
+    m_boardPrompts = std::make_unique<GuiThreadPrompts>(*m_prompts, this);
+    m_board = std::make_unique<BoardContext>(m_clock, *m_boardPrompts, m_progress);
+    m_worker = std::make_unique<BoardWorker>();
+    connect(m_worker.get(), &BoardWorker::busyChanged, this, [this](bool busy) {
+        if (!busy && m_closeWhenIdle) close();
+    });
+
+    auto* central = new QWidget(this);
+    central->setObjectName("centralWidget");
+    auto* centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(6, 6, 6, 6);
+    m_content = new QWidget(central);
+    m_content->setObjectName("content");
+    auto* contentLayout = new QVBoxLayout(m_content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    buildTopStrip(m_content);
+    buildTabs(m_content);
+    centralLayout->addWidget(m_content, 1);
+    buildBusyStrip(central);
+    setCentralWidget(central);
+
+    m_trafficLog = new TrafficLogWindow(*this, this);
+    m_verification = new VerificationWindow(this);
+
+    createPages();
+    wireTopStrip();
+
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName("Timer1");
+    m_timer1->setInterval(OperationScheduler::kTickInterval);
+    connect(m_timer1, &QTimer::timeout, this, &MainWindow::timer1Tick);
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setInterval(kProgressPollMs);
+    connect(m_progressTimer, &QTimer::timeout, this, &MainWindow::pollProgress);
+    m_busyDelay = new QTimer(this);
+    m_busyDelay->setSingleShot(true);
+    m_busyDelay->setInterval(kBusyDelayMs);
+    connect(m_busyDelay, &QTimer::timeout, this, [this] { showBusyStrip(true); });
+    qApp->installEventFilter(this);
+
+    startUp(m_options);
+    m_timer1->start();
+    resize(sizeHint().expandedTo(QSize(1000, 700)));
+}
+
+MainWindow::~MainWindow() {
+    qApp->removeEventFilter(this);
+    // A job still running ends as cancelled; a question it asks meanwhile
+    // gets the refusing answer instead of a dialog.
+    m_progress.requestCancel();
+    m_boardPrompts->shutDown();
+    m_worker.reset();
+}
+
+// ------------------------------------------------------------------ layout
+
+void MainWindow::buildTopStrip(QWidget* parent) {
+    auto* strip = new QHBoxLayout;
+    strip->setSpacing(8);
+
+    // Link settings.
+    auto* link = new QGroupBox(tr("Link"), parent);
+    link->setObjectName("groupLink");
+    auto* linkRows = new QVBoxLayout(link);
+    auto* row1 = new QHBoxLayout;
+    m_labelPort = new QLabel(tr("Port:"), link);
+    m_labelPort->setObjectName("LabelPort");
+    m_comboPort = new QComboBox(link);
+    m_comboPort->setObjectName("ComboPort");
+    m_comboPort->setEditable(true);
+    m_comboPort->setInsertPolicy(QComboBox::NoInsert);
+    m_comboPort->setMinimumContentsLength(22);
+    m_comboPort->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_comboPort->setToolTip(QString::fromLatin1(msg::kPortTip));
+    m_refreshComm = new QPushButton(tr("Refresh"), link);
+    m_refreshComm->setObjectName("cmdRefreshComm");
+    row1->addWidget(m_labelPort);
+    row1->addWidget(m_comboPort, 1);
+    row1->addWidget(m_refreshComm);
+
+    m_frameBitrate = new QGroupBox(tr("Bitrate"), link);
+    m_frameBitrate->setObjectName("FrameBitrate");
+    auto* rates = new QHBoxLayout(m_frameBitrate);
+    auto* rateGroup = new QButtonGroup(m_frameBitrate);
+    for (int i = 0; i < 3; ++i) {
+        m_optionBitRate[i] = new QRadioButton(QString::fromLatin1(kBitRates[std::size_t(i)].caption), m_frameBitrate);
+        m_optionBitRate[i]->setObjectName(QStringLiteral("OptionBitRate(%1)").arg(i));
+        rateGroup->addButton(m_optionBitRate[i], i);
+        rates->addWidget(m_optionBitRate[i]);
+    }
+    m_frameBitrate->setVisible(false);
+    row1->addWidget(m_frameBitrate);
+
+    m_labelAddress = new QLabel(tr("Module Address"), link);
+    m_labelAddress->setObjectName("LabelAddress");
+    m_address = new NumberField("TextAddress", "UpDownAddress", link);
+    m_checkXaddress = new QCheckBox(tr("Use eXtended Addr"), link);
+    m_checkXaddress->setObjectName("CheckXaddress");
+    m_labelXaddress = new QLabel(tr("eXtended address"), link);
+    m_labelXaddress->setObjectName("LabelXaddress");
+    m_xaddr = new NumberField("txtXaddr", "UpDownXaddr", link);
+    m_labelXaddress->setVisible(false);
+    m_xaddr->setVisible(false);
+    row1->addSpacing(8);
+    row1->addWidget(m_labelAddress);
+    row1->addWidget(m_address);
+    row1->addWidget(m_checkXaddress);
+    row1->addWidget(m_labelXaddress);
+    row1->addWidget(m_xaddr);
+
+    auto* row2 = new QHBoxLayout;
+    m_checkCorvan = new QCheckBox(tr("Use Corvan Tunneling"), link);
+    m_checkCorvan->setObjectName("CheckCorvan");
+    m_setTM = new QPushButton(tr("Activate Transparent Mode"), link);
+    m_setTM->setObjectName("cmdSetTM");
+    m_setTM->setToolTip(QString::fromLatin1(msg::kTransparentModeTip));
+    m_checkBD = new QCheckBox(tr("Bidirectional Comm."), link);
+    m_checkBD->setObjectName("CheckTarvexBD");
+    m_checkBD->setChecked(true);
+    m_checkKLnumber = new QCheckBox(tr("Start numbering at 1"), link);
+    m_checkKLnumber->setObjectName("CheckKLnumber");
+    m_checkKLnumber->setChecked(true);
+    row2->addWidget(m_checkCorvan);
+    row2->addWidget(m_setTM);
+    row2->addSpacing(8);
+    row2->addWidget(m_checkBD);
+    row2->addWidget(m_checkKLnumber);
+    row2->addStretch(1);
+    linkRows->addLayout(row1);
+    linkRows->addLayout(row2);
+    strip->addWidget(link, 1);
+
+    // Whole board and files.
+    auto* boardBox = new QGroupBox(tr("Board"), parent);
+    boardBox->setObjectName("groupBoard");
+    auto* boardGrid = new QGridLayout(boardBox);
+    m_readAll = new QPushButton(tr("Read All"), boardBox);
+    m_readAll->setObjectName("CommandReadAll");
+    m_writeAll = new QPushButton(tr("Write All"), boardBox);
+    m_writeAll->setObjectName("CommandWriteAll");
+    m_verifyAll = new QPushButton(tr("Verify All"), boardBox);
+    m_verifyAll->setObjectName("CommandVerifyAll");
+    boardGrid->addWidget(m_readAll, 0, 0);
+    boardGrid->addWidget(m_writeAll, 0, 1);
+    boardGrid->addWidget(m_verifyAll, 0, 2);
+    m_save = new QPushButton(tr("Save File"), boardBox);
+    m_save->setObjectName("CommandSave");
+    m_save->setToolTip(QString::fromLatin1(msg::kSaveTip));
+    m_load = new QPushButton(tr("Load File"), boardBox);
+    m_load->setObjectName("CommandLoad");
+    m_load->setToolTip(QString::fromLatin1(msg::kLoadTip));
+    boardGrid->addWidget(m_save, 1, 0);
+    boardGrid->addWidget(m_load, 1, 1);
+    m_release = new QLabel(QString::fromLatin1(msg::kRelease), boardBox);
+    m_release->setObjectName("Release");
+    m_release->setAlignment(Qt::AlignCenter);
+    boardGrid->addWidget(m_release, 1, 2);
+    strip->addWidget(boardBox, 0);
+
+    auto* top = new QVBoxLayout;
+    top->addLayout(strip);
+    m_textResponse = new QLineEdit(parent);
+    m_textResponse->setObjectName("TextResponse");
+    m_textResponse->setReadOnly(true);
+    m_textResponse->setVisible(false);
+    top->addWidget(m_textResponse);
+    static_cast<QVBoxLayout*>(parent->layout())->addLayout(top);
+}
+
+void MainWindow::buildBusyStrip(QWidget* parent) {
+    m_busyStrip = new QWidget(parent);
+    m_busyStrip->setObjectName("busyStrip");
+    auto* row = new QHBoxLayout(m_busyStrip);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_labelAction = new QLabel(QString::fromLatin1(BusyLabel::kText.data(), qsizetype(BusyLabel::kText.size())),
+                               m_busyStrip);
+    m_labelAction->setObjectName("LabelAction");
+    m_labelAction->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    m_progressBar = new QProgressBar(m_busyStrip);
+    m_progressBar->setObjectName("ProgressAction");
+    m_progressBar->setRange(0, 0);
+    m_progressBar->setTextVisible(true);
+    m_cancel = new QPushButton(tr("Cancel"), m_busyStrip);
+    m_cancel->setObjectName("CommandCancel");
+    row->addWidget(m_labelAction);
+    row->addWidget(m_progressBar, 1);
+    row->addWidget(m_cancel);
+    m_labelAction->setVisible(false);
+    m_progressBar->setVisible(false);
+    m_cancel->setVisible(false);
+    // The strip keeps its height so that the pages do not jump when it shows.
+    m_busyStrip->setMinimumHeight(m_cancel->sizeHint().height());
+    parent->layout()->addWidget(m_busyStrip);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_progress.requestCancel(); });
+}
+
+void MainWindow::buildTabs(QWidget* parent) {
+    m_tabs = new QTabWidget(parent);
+    m_tabs->setObjectName("SSTab_Main");
+    for (int i = 0; i < 4; ++i) {
+        m_tabPages[i] = new QWidget;
+        m_tabPages[i]->setObjectName(QStringLiteral("SSTab_Main(%1)").arg(i));
+        auto* l = new QVBoxLayout(m_tabPages[i]);
+        l->setContentsMargins(4, 4, 4, 4);
+        m_tabs->addTab(m_tabPages[i], QString::fromLatin1(msg::kTabCaptions[i]));
+    }
+    parent->layout()->addWidget(m_tabs);
+    static_cast<QVBoxLayout*>(parent->layout())->setStretchFactor(m_tabs, 1);
+}
+
+QWidget* MainWindow::tabContainer(Tab tab) const { return m_tabPages[tab]; }
+
+// Each page: one line here, placed into its tab's container.
+void MainWindow::createPages() {
+    m_generalPage = new GeneralPage(*this, tabContainer(GeneralTab));
+    tabContainer(GeneralTab)->layout()->addWidget(m_generalPage);
+
+    m_eventControlPage = new EventControlPage(*this, tabContainer(EventControlTab));
+    tabContainer(EventControlTab)->layout()->addWidget(m_eventControlPage);
+
+    // DeviceConfigPage: tabContainer(DeviceConfigTab)
+
+    m_testPage = new TestPage(*this, tabContainer(TestTab));
+    tabContainer(TestTab)->layout()->addWidget(m_testPage);
+}
+
+// ------------------------------------------------------------------ refreshes
+
+void MainWindow::applyRefreshes(const RefreshList& list) {
+    for (Refresh r : list.items()) applyRefresh(r);
+}
+
+// One place per page and drawing.
+void MainWindow::applyRefresh(Refresh r) {
+    switch (r) {
+    case Refresh::GeneralPage:
+        if (m_generalPage) m_generalPage->refresh();
+        break;
+    case Refresh::TopStrip:
+        refreshTopStrip();
+        break;
+    case Refresh::AddressDisplays:
+        refreshAddressDisplays();
+        break;
+    case Refresh::AspectGrid:
+        // DeviceConfigPage: the current pin on the aspect page.
+        break;
+    case Refresh::AspectDetails:
+        // DeviceConfigPage: the detail view as "Show Details" says (also the
+        // detail-dependent expert buttons).
+        applyExpertVisibility();
+        break;
+    case Refresh::PinConfigPage:
+        // DeviceConfigPage: its PinConfigPages.
+        break;
+    case Refresh::EventControlPage:
+        if (m_eventControlPage) m_eventControlPage->refreshEvents();
+        break;
+    case Refresh::EnableMap:
+        if (m_eventControlPage) m_eventControlPage->refreshEnableMap();
+        break;
+    case Refresh::DeviceList:
+        // DeviceConfigPage: cboDevice and lblDDVersion.
+        break;
+    }
+}
+
+void MainWindow::refreshAddressDisplays() {
+    if (m_generalPage) m_generalPage->refreshAddressRanges();
+    // DeviceConfigPage: the pin's address labels.
+}
+
+void MainWindow::refreshTopStrip() {
+    LinkSetup& setup = m_board->setup;
+    const LinkState& state = m_board->link.state();
+    const QSignalBlocker b1(m_checkXaddress), b2(m_checkCorvan), b3(m_checkBD), b4(m_checkKLnumber);
+    m_frameBitrate->setVisible(setup.bitRateFrameVisible());
+    if (QAbstractButton* rate = m_optionBitRate[setup.bitRate()]) {
+        const QSignalBlocker b(rate);
+        rate->setChecked(true);
+    }
+    m_labelAddress->setText(q(setup.addressCaption()));
+    m_address->setRange(setup.moduleAddressMin(), setup.moduleAddressMax());
+    m_address->setValue(setup.moduleAddressField());
+    m_xaddr->setRange(setup.extendedAddressMin(), setup.extendedAddressMax());
+    m_xaddr->setValue(setup.extendedAddressField());
+    m_checkXaddress->setChecked(state.extendedAddressing());
+    const bool xShown = setup.extendedAddressVisible();
+    m_labelXaddress->setVisible(xShown);
+    m_xaddr->setVisible(xShown);
+    m_checkCorvan->setChecked(state.tunnelling());
+    m_setTM->setVisible(setup.transparentModeButtonVisible());
+    m_checkBD->setChecked(state.bidirectional());
+    m_checkKLnumber->setChecked(m_board->store.numberingBase == 1);
+    m_textResponse->setText(q(state.textResponse));
+}
+
+void MainWindow::refreshPortList() {
+    const QSignalBlocker block(m_comboPort);
+    m_comboPort->clear();
+    for (const PortEntry& e : m_board->setup.ports()) {
+        m_comboPort->addItem(q(e.label));
+        if (!e.description.empty())
+            m_comboPort->setItemData(m_comboPort->count() - 1, q(e.description), Qt::ToolTipRole);
+    }
+    // A refilled list has nothing chosen: no port opens by itself.
+    m_comboPort->setCurrentIndex(-1);
+    m_comboPort->setEditText(QString());
+    if (const auto& chosen = m_board->setup.chosenPort(); chosen && m_board->setup.portOpen()) {
+        const int i = m_comboPort->findText(q(chosen->label));
+        if (i >= 0)
+            m_comboPort->setCurrentIndex(i);
+        else
+            m_comboPort->setEditText(q(chosen->path));
+    }
+}
+
+// ------------------------------------------------------------------ top strip
+
+void MainWindow::wireTopStrip() {
+    LinkSetup& setup = m_board->setup;
+    connect(m_comboPort, &QComboBox::activated, this, &MainWindow::portChosen);
+    connect(m_comboPort->lineEdit(), &QLineEdit::returnPressed, this, &MainWindow::portTyped);
+    connect(m_refreshComm, &QPushButton::clicked, this, [this] {
+        runBoardJob([](BoardContext& b) { b.setup.refreshPortList(); }, [this] { refreshPortList(); });
+    });
+    for (int i = 0; i < 3; ++i) {
+        connect(m_optionBitRate[i], &QRadioButton::clicked, this, [this, i] {
+            runBoardJob([i](BoardContext& b) { b.setup.chooseBitRate(i); }, [this] { refreshPortList(); });
+        });
+    }
+    connect(MouseDownFilter::install(m_labelPort), &MouseDownFilter::doubleClicked, this, [this](MouseDown d) {
+        if (d.button != Qt::LeftButton || boardBusy()) return;
+        m_board->setup.toggleBitRateFrame();
+        refreshTopStrip();
+    });
+    connect(m_address, &NumberField::committed, this, [this, &setup](int) {
+        if (boardBusy()) return;
+        // A typed value and a spinner step reach the same rule; the field shows its result.
+        m_address->setValue(setup.commitModuleAddressField(m_address->value()));
+        applyRefreshes({Refresh::AddressDisplays});
+    });
+    connect(m_xaddr, &NumberField::committed, this, [this, &setup](int) {
+        if (boardBusy()) return;
+        m_xaddr->setValue(setup.commitExtendedAddressField(m_xaddr->value()));
+        applyRefreshes({Refresh::AddressDisplays});
+    });
+    connect(m_checkXaddress, &QCheckBox::clicked, this, [this, &setup](bool ticked) {
+        if (boardBusy()) return;
+        setup.setExtendedAddressing(ticked);
+        applyRefreshes({Refresh::TopStrip, Refresh::AddressDisplays});
+    });
+    connect(m_checkCorvan, &QCheckBox::clicked, this, [this](bool ticked) {
+        runBoardJob([ticked](BoardContext& b) { b.setup.setTunnelling(ticked); },
+                    [this] { applyRefreshes({Refresh::TopStrip, Refresh::AddressDisplays}); });
+    });
+    connect(m_setTM, &QPushButton::clicked, this,
+            [this] { runBoardJob([](BoardContext& b) { b.setup.activateTransparentMode(); }); });
+    connect(m_checkBD, &QCheckBox::clicked, this, [this](bool ticked) {
+        if (boardBusy()) return;
+        m_board->link.state().setBidirectional(ticked);
+    });
+    connect(m_checkKLnumber, &QCheckBox::clicked, this, [this](bool ticked) {
+        if (boardBusy()) return;
+        applyRefreshes(changeNumberingBase(*m_board, ticked));
+    });
+    connect(m_readAll, &QPushButton::clicked, this, [this] { requestOperation(OperationName::ReadAll); });
+    connect(m_writeAll, &QPushButton::clicked, this, [this] { requestOperation(OperationName::WriteAll); });
+    connect(m_verifyAll, &QPushButton::clicked, this, [this] { requestOperation(OperationName::VerifyAll); });
+    connect(MouseDownFilter::install(m_save), &MouseDownFilter::pressed, this, &MainWindow::saveFile);
+    connect(m_load, &QPushButton::clicked, this, &MainWindow::loadFile);
+
+    MouseDownFilter* release = MouseDownFilter::install(m_release);
+    connect(release, &MouseDownFilter::doubleClicked, this, [this](MouseDown d) {
+        if (d.button == Qt::LeftButton) m_textResponse->setVisible(!m_textResponse->isVisible());
+    });
+    connect(release, &MouseDownFilter::pressed, this, &MainWindow::releasePressed);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &MainWindow::tabChanged);
+}
+
+void MainWindow::portChosen(int index) {
+    if (boardBusy()) return;
+    runBoardJob([index](BoardContext& b) { b.setup.choosePort(index); }, [this] { refreshPortList(); });
+}
+
+void MainWindow::portTyped() {
+    if (boardBusy()) return;
+    const QString text = m_comboPort->currentText().trimmed();
+    if (text.isEmpty() || m_comboPort->findText(text) >= 0) return;  // a list entry: activated handles it
+    const std::string path = text.toStdString();
+    runBoardJob([path](BoardContext& b) { b.setup.choosePath(path); }, [this] { refreshPortList(); });
+}
+
+void MainWindow::releasePressed(const MouseDown& down) {
+    if (down.button != Qt::RightButton || boardBusy()) return;
+    if (down.anyModifier()) {
+        showTrafficLog();
+        return;
+    }
+    // Deferred: the question must not open inside the press it answers.
+    QTimer::singleShot(0, this, [this] {
+        const PromptAnswer a =
+            m_prompts->ask(msg::kExpertModeQuestion, PromptButtons::YesNo, PromptIcon::None);
+        setExpertMode(a == PromptAnswer::Yes);
+    });
+}
+
+void MainWindow::setExpertMode(bool on) {
+    m_board->store.expertMode = on;
+    applyExpertVisibility();
+    applyRefreshes({Refresh::AspectDetails});
+}
+
+void MainWindow::applyExpertVisibility() {
+    // The pages own these buttons; the window decides when they show.
+    for (const char* name : {"CommandVerifyAllPins", "CommandReadPin", "CommandWritePin", "CommandECVerify"})
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(name))) w->setVisible(m_board->store.expertMode);
+}
+
+void MainWindow::tabChanged(int index) {
+    const int previous = m_previousTab;
+    if (index == TestTab && !m_board->store.expertMode) {
+        {
+            const QSignalBlocker block(m_tabs);
+            m_tabs->setCurrentIndex(previous);
+        }
+        m_prompts->inform(msg::kTabDisabled, PromptIcon::None);
+        return;
+    }
+    m_previousTab = index;
+    if (index == GeneralTab) applyRefreshes({Refresh::AddressDisplays});
+}
+
+void MainWindow::saveFile(const MouseDown& down) {
+    if (boardBusy()) return;
+    const auto form = saveFormForMouseDown(down.button == Qt::LeftButton, down.shift, down.ctrl, down.alt);
+    if (!form) return;
+    const SaveForm f = *form;
+    // Deferred, so that the dialog does not open inside the button's press.
+    QTimer::singleShot(0, this, [this, f] {
+        if (boardBusy()) return;
+        saveConfigurationFile(m_board->store, *m_prompts, f);
+    });
+}
+
+void MainWindow::loadFile() {
+    if (boardBusy()) return;
+    const LoadResult r = loadConfigurationFile(m_board->store, *m_prompts);
+    if (r.loaded) applyRefreshes(r.refreshes);
+}
+
+void MainWindow::showTrafficLog() {
+    m_trafficLog->show();
+    m_trafficLog->raise();
+    m_trafficLog->activateWindow();
+}
+
+// ------------------------------------------------------------------ start-up
+
+void MainWindow::startUp(const MainWindowOptions& options) {
+    BoardContext& b = *m_board;
+    // 1. The store has its start-up values (the board context set them).
+    // 2. The port list.
+    if (options.systemPorts) {
+        m_serialPorts = std::make_unique<SerialPortSource>();
+        b.setup.addPortSource(*m_serialPorts);
+    }
+    m_simulatedBoard = std::make_unique<sim::SimulatedBoardSource>(m_clock);
+    b.setup.addPortSource(*m_simulatedBoard);
+    b.setup.refreshPortList();
+    refreshPortList();
+    // 3. Event control: the action boxes (all -1) into every pin, then shown.
+    b.events.copyToAll();
+    b.events.showPinEvents();
+    // 4. The board's serial port starts at its first rate ("9600").
+    b.store.general.serialBaudRate = kSerialBaudRates[0];
+    // 5., 6. The instruction lists, the aspect page, address counts and
+    // indexes: the store holds them; the pages draw them below.
+    recomputeAddressIndexes(b.store);
+    // 7. "Start numbering at 1" is ticked.
+    RefreshList start = changeNumberingBase(b, true);
+    start.add(RefreshList{Refresh::GeneralPage, Refresh::EventControlPage, Refresh::EnableMap, Refresh::AspectGrid,
+                          Refresh::AspectDetails, Refresh::PinConfigPage});
+    applyRefreshes(start);
+    applyExpertVisibility();
+    // 8. The device definitions.
+    b.store.deviceFileLabel = "Unknown";
+    m_deviceList = DeviceList{};
+    const std::string exeFolder = QCoreApplication::applicationDirPath().toStdString();
+    const std::string path = options.deviceFile.empty() ? standardDeviceFilePath(exeFolder) : options.deviceFile;
+    loadDeviceList(b.store, m_deviceList, *m_prompts, path);
+    applyRefreshes({Refresh::DeviceList});
+
+    openStartPort(options);
+}
+
+void MainWindow::openStartPort(const MainWindowOptions& options) {
+    if (options.port.empty()) return;
+    int rate = -1;
+    for (int i = 0; i < int(kBitRates.size()); ++i)
+        if (kBitRates[std::size_t(i)].baud == options.baud) rate = i;
+    const std::string port = options.port;
+    const int module = options.module;
+    runBoardJob(
+        [port, rate, module](BoardContext& b) {
+            if (rate >= 0) b.setup.chooseBitRate(rate);
+            int entry = -1;
+            const auto& ports = b.setup.ports();
+            for (std::size_t i = 0; i < ports.size(); ++i)
+                if (ports[i].path == port || ports[i].label == port || ports[i].stableName == port) entry = int(i);
+            if (entry >= 0)
+                b.setup.choosePort(entry);
+            else
+                b.setup.choosePath(port);
+            if (module >= 0) b.setup.commitModuleAddressField(module);
+        },
+        [this] {
+            refreshPortList();
+            applyRefreshes({Refresh::AddressDisplays});
+        });
+}
+
+// ------------------------------------------------------------------ board jobs
+
+bool MainWindow::boardBusy() const { return m_worker->busy(); }
+
+void MainWindow::requestOperation(OperationName op) {
+    if (boardBusy()) return;
+    if (!m_board->scheduler.request(op)) return;  // the guard said why
+    m_labelAction->setVisible(true);
+}
+
+void MainWindow::runBoardJob(std::function<void(BoardContext&)> job, std::function<void()> after) {
+    BoardContext* b = m_board.get();
+    post([b, job = std::move(job)] { job(*b); }, std::move(after));
+}
+
+void MainWindow::timer1Tick() {
+    if (boardBusy()) return;
+    const std::optional<OperationName> op = m_board->scheduler.takePending();
+    if (!op) {
+        if (m_board->store.pendingOperation.empty()) m_labelAction->setVisible(false);
+        return;
+    }
+    const OperationName name = *op;
+    showBusyStrip(true);
+    post([b = m_board.get(), name] { b->scheduler.run(name); },
+         [this, name] {
+             if (showsVerificationReport(name)) m_verification->showReport(m_board->report);
+         });
+}
+
+void MainWindow::post(std::function<void()> job, std::function<void()> finished) {
+    jobStarted();
+    m_worker->post(std::move(job), [this, finished = std::move(finished)] {
+        jobEnded();
+        // The job's own refreshes first, then what the caller draws.
+        RefreshList list = std::move(m_board->session.refreshes);
+        m_board->session.refreshes.clear();
+        list.add(Refresh::TopStrip);  // the link's check boxes and the last reply
+        applyRefreshes(list);
+        if (finished) finished();
+        emit boardJobFinished();
+    });
+}
+
+void MainWindow::jobStarted() {
+    if (m_jobsPending++ == 0) {
+        m_progress.restart();
+        m_busyDelay->start();
+        m_progressTimer->start();
+    }
+}
+
+void MainWindow::jobEnded() {
+    if (--m_jobsPending > 0) return;
+    m_busyDelay->stop();
+    m_progressTimer->stop();
+    showBusyStrip(false);
+}
+
+void MainWindow::showBusyStrip(bool on) {
+    m_labelAction->setVisible(on);
+    m_progressBar->setVisible(on);
+    m_cancel->setVisible(on);
+    if (on) {
+        m_progressBar->setRange(0, 0);
+        m_cancel->setEnabled(true);
+        m_content->setCursor(Qt::BusyCursor);
+        pollProgress();
+    } else {
+        m_content->unsetCursor();
+    }
+}
+
+void MainWindow::pollProgress() {
+    const BoardProgress::Snapshot s = m_progress.snapshot();
+    if (s.total > 0) {
+        m_progressBar->setRange(0, s.total);
+        m_progressBar->setValue(std::min(s.done, s.total));
+        m_progressBar->setFormat(q(s.what) + QStringLiteral("  %v / %m"));
+    }
+    if (m_progress.cancelRequested()) m_cancel->setEnabled(false);
+}
+
+// ------------------------------------------------------------------ events
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // While a job runs the board thread owns the store: the window paints but
+    // takes no input, except for the busy strip's Cancel.
+    if (m_jobsPending > 0 && watched->isWidgetType() && isInputEvent(event->type())) {
+        auto* w = static_cast<QWidget*>(watched);
+        // The Test page touches no store field on this thread: its presses
+        // become jobs that wait their turn behind the running one.
+        const bool queues = m_testPage && (w == m_testPage || m_testPage->isAncestorOf(w));
+        if ((w == m_content || m_content->isAncestorOf(w)) && !queues) return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (boardBusy()) {
+        // Cancel the job and close once it has ended; never wait for it here,
+        // it may be asking a question on this thread.
+        m_progress.requestCancel();
+        m_closeWhenIdle = true;
+        event->ignore();
+        return;
+    }
+    m_timer1->stop();
+    m_trafficLog->close();
+    event->accept();
+}
+
+}  // namespace tarvex::ui

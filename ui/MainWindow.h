@@ -1,20 +1,205 @@
 #pragma once
+// The main window "Tarvex Config": the top strip (port, bit rate, addresses,
+// link check boxes), the whole-board and file buttons, the busy strip, and
+// SSTab_Main with its four pages. It owns the board context for the whole
+// run and runs every call that can touch the port as a job on the board
+// thread; between jobs the window owns the store.
 
-#include "ConfigurationStore.h"
+#include "BoardContext.h"
+#include "BoardProgress.h"
+#include "Clock.h"
+#include "DeviceDefinitionsFile.h"
+#include "DialogPrompts.h"
+#include "MouseDownFilter.h"
+#include "PageHost.h"
+#include "Refresh.h"
 
 #include <QMainWindow>
 
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTimer;
+
 namespace tarvex {
+class BoardWorker;
+class GuiThreadPrompts;
+class SerialPortSource;
+namespace sim {
+class SimulatedBoardSource;
+}
+}  // namespace tarvex
 
-// Owns the one store for the whole run.
-class MainWindow : public QMainWindow {
-public:
-    explicit MainWindow(QWidget* parent = nullptr);
+namespace tarvex::ui {
 
-    ConfigurationStore& store() { return m_store; }
+class NumberField;
+class GeneralPage;
+class EventControlPage;
+class DeviceConfigPage;
+class TestPage;
+class TrafficLogWindow;
+class VerificationWindow;
 
-private:
-    ConfigurationStore m_store;
+struct MainWindowOptions {
+    Prompts* prompts = nullptr;  // the dialogs; null: real message boxes and file dialogs
+    bool systemPorts = true;     // list the system's serial ports (tests leave them out)
+    std::string deviceFile;      // empty: the standard device definitions file
+    // Chosen and opened after start-up (--port): a list entry's path or
+    // label, "sim" for the simulated board, or a typed device path.
+    std::string port;
+    int baud = 0;     // 9600, 19200 or 38400; 0 = the start-up rate
+    int module = -1;  // module address as shown; -1 = unchanged
 };
 
-}  // namespace tarvex
+class MainWindow : public QMainWindow, public PageHost {
+    Q_OBJECT
+public:
+    enum Tab { GeneralTab = 0, EventControlTab = 1, DeviceConfigTab = 2, TestTab = 3 };
+
+    explicit MainWindow(MainWindowOptions options = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // ---- PageHost
+    BoardContext& board() override { return *m_board; }
+    Prompts& prompts() override { return *m_prompts; }
+    bool boardBusy() const override;
+    void requestOperation(OperationName op) override;
+    void runBoardJob(std::function<void(BoardContext&)> job, std::function<void()> after = {}) override;
+    void applyRefreshes(const RefreshList& list) override;
+
+    // ---- the pages' places: a page is created into its tab's container
+    // (which has a vertical layout) with one line in createPages().
+    QWidget* tabContainer(Tab tab) const;
+    QTabWidget* tabs() const { return m_tabs; }
+    GeneralPage* generalPage() const { return m_generalPage; }
+    EventControlPage* eventControlPage() const { return m_eventControlPage; }
+    DeviceConfigPage* deviceConfigPage() const { return m_deviceConfigPage; }
+    TestPage* testPage() const { return m_testPage; }
+
+    // The device list (cboDevice, lblDDVersion) the start-up load fills.
+    DeviceList& deviceList() { return m_deviceList; }
+
+    // The "Simulated board" entry of the port list (for tests: its frame log).
+    sim::SimulatedBoardSource& simulatedBoard() const { return *m_simulatedBoard; }
+
+    TrafficLogWindow* trafficLogWindow() const { return m_trafficLog; }
+    VerificationWindow* verificationWindow() const { return m_verification; }
+
+    // Expert mode as the "Expert Mode?" answer sets it: the expert buttons
+    // follow, and the detail-dependent buttons through the detail view.
+    void setExpertMode(bool on);
+
+    // Progress of the running job (for the busy strip and tests).
+    const BoardProgress& progress() const { return m_progress; }
+
+signals:
+    // After every board job, on the GUI thread, once its refreshes ran.
+    void boardJobFinished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildTopStrip(QWidget* parent);
+    void buildBusyStrip(QWidget* parent);
+    void buildTabs(QWidget* parent);
+    void createPages();
+    void wireTopStrip();
+    void startUp(const MainWindowOptions& options);
+    void openStartPort(const MainWindowOptions& options);
+
+    void applyRefresh(Refresh r);
+    void refreshTopStrip();
+    void refreshPortList();  // ComboPort from the link setup, nothing chosen
+    void refreshAddressDisplays();
+    void applyExpertVisibility();
+
+    void tabChanged(int index);
+    void releasePressed(const MouseDown& down);
+    void portChosen(int index);
+    void portTyped();
+    void saveFile(const MouseDown& down);
+    void loadFile();
+    void showTrafficLog();
+
+    // The board thread: one job at a time, in order.
+    void post(std::function<void()> job, std::function<void()> finished);
+    void jobStarted();
+    void jobEnded();
+    void timer1Tick();
+    void pollProgress();
+    void showBusyStrip(bool on);
+
+    MainWindowOptions m_options;
+    SteadyClock m_clock;
+    DialogPrompts m_dialogs;
+    Prompts* m_prompts = nullptr;  // GUI thread
+    std::unique_ptr<GuiThreadPrompts> m_boardPrompts;  // what the board's jobs ask through
+    BoardProgress m_progress;
+    std::unique_ptr<BoardContext> m_board;
+    std::unique_ptr<SerialPortSource> m_serialPorts;
+    std::unique_ptr<sim::SimulatedBoardSource> m_simulatedBoard;
+    // Declared after the board: it ends (with its thread) before the board goes.
+    std::unique_ptr<BoardWorker> m_worker;
+    DeviceList m_deviceList;
+    int m_jobsPending = 0;
+    bool m_closeWhenIdle = false;
+    int m_previousTab = 0;
+
+    // ---- top strip
+    QWidget* m_content = nullptr;  // everything that refuses input during a job
+    QLabel* m_labelPort = nullptr;
+    QComboBox* m_comboPort = nullptr;
+    QPushButton* m_refreshComm = nullptr;
+    QGroupBox* m_frameBitrate = nullptr;
+    QRadioButton* m_optionBitRate[3] = {};
+    QLabel* m_labelAddress = nullptr;
+    NumberField* m_address = nullptr;
+    QCheckBox* m_checkXaddress = nullptr;
+    QLabel* m_labelXaddress = nullptr;
+    NumberField* m_xaddr = nullptr;
+    QCheckBox* m_checkCorvan = nullptr;
+    QPushButton* m_setTM = nullptr;
+    QCheckBox* m_checkBD = nullptr;
+    QCheckBox* m_checkKLnumber = nullptr;
+    QPushButton* m_readAll = nullptr;
+    QPushButton* m_writeAll = nullptr;
+    QPushButton* m_verifyAll = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_load = nullptr;
+    QLineEdit* m_textResponse = nullptr;
+    QLabel* m_release = nullptr;
+
+    // ---- busy strip
+    QWidget* m_busyStrip = nullptr;
+    QLabel* m_labelAction = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QTimer* m_timer1 = nullptr;
+    QTimer* m_progressTimer = nullptr;
+    QTimer* m_busyDelay = nullptr;
+
+    // ---- pages and windows
+    QTabWidget* m_tabs = nullptr;
+    QWidget* m_tabPages[4] = {};
+    GeneralPage* m_generalPage = nullptr;
+    EventControlPage* m_eventControlPage = nullptr;
+    DeviceConfigPage* m_deviceConfigPage = nullptr;
+    TestPage* m_testPage = nullptr;
+    TrafficLogWindow* m_trafficLog = nullptr;
+    VerificationWindow* m_verification = nullptr;
+};
+
+}  // namespace tarvex::ui

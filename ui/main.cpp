@@ -4,7 +4,8 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    tarvex::MainWindow window;
+    QApplication::setApplicationName(QString::fromLatin1(tarvex::ui::kApplicationTitle));
+    tarvex::ui::MainWindow window;
     window.show();
     return app.exec();
 }

@@ -35,7 +35,7 @@ QStringList monitorLines(QPlainTextEdit* text) { return text->toPlainText().spli
 class TestEventTestPages : public QObject {
     Q_OBJECT
 
-    QLineEdit* edit(PagesRig& rig, const QString& name) { return rig.find<QLineEdit>(rig.events.get(), name); }
+    QLineEdit* edit(PagesRig& rig, const QString& name) { return rig.find<QLineEdit>(rig.events(), name); }
     void click(PagesRig& rig, QWidget* page, const QString& name) {
         auto* b = rig.find<QPushButton>(page, name);
         QVERIFY(b);
@@ -51,7 +51,7 @@ private slots:
         const QStringList actions{"2", "-1", "11", "0"};
         for (int e = 0; e < 4; ++e) type(edit(rig, QString("TextECon(%1)").arg(e)), actions[e]);
         rig.clearLog();
-        click(rig, rig.events.get(), "CommandECWriteSingle");
+        click(rig, rig.events(), "CommandECWriteSingle");
         rig.waitIdle();
         const Payloads sent = rig.requests();
         QCOMPARE(sent.size(), std::size_t(2));
@@ -79,20 +79,20 @@ private slots:
         type(box, typed);
         QCOMPARE(box->text(), shown);
         QCOMPARE(base(box) == kGrey, stored == -1);
-        QCOMPARE(int(rig.ctx.store.eventControl[0].eventOff[2]), stored);
+        QCOMPARE(int(rig.board().store.eventControl[0].eventOff[2]), stored);
     }
 
     void actionSpinner_stepsWithinRangeAndStores() {
         PagesRig rig;
         QLineEdit* box = edit(rig, "TextECon(1)");
-        auto* spinner = rig.events->findChild<ui::UpDown*>("UpDownECon(1)");
+        auto* spinner = rig.events()->findChild<ui::UpDown*>("UpDownECon(1)");
         QVERIFY(spinner);
         QTest::mouseClick(spinner->downButton(), Qt::LeftButton);  // already at -1
         QCOMPARE(box->text(), QString("-1"));
         QTest::mouseClick(spinner->upButton(), Qt::LeftButton);
         QCOMPARE(box->text(), QString("0"));
         QVERIFY(base(box) != kGrey);
-        QCOMPARE(int(rig.ctx.store.eventControl[0].eventOn[1]), 0);
+        QCOMPARE(int(rig.board().store.eventControl[0].eventOn[1]), 0);
     }
 
     void pinField_limitsToTheBoardAndShowsThatPin_data() {
@@ -108,10 +108,10 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(int, pin);
         PagesRig rig;
-        rig.ctx.store.eventControl[std::size_t(pin)].eventOn[0] = 7;
+        rig.board().store.eventControl[std::size_t(pin)].eventOn[0] = 7;
         type(edit(rig, "TextECpin"), typed);
         QCOMPARE(edit(rig, "TextECpin")->text(), shown);
-        QCOMPARE(rig.ctx.events.ecPin(), pin);
+        QCOMPARE(rig.board().events.ecPin(), pin);
         QCOMPARE(edit(rig, "TextECon(0)")->text(), QString("7"));
         QVERIFY(base(edit(rig, "TextECon(0)")) != kGrey);
     }
@@ -120,8 +120,8 @@ private slots:
         PagesRig rig;
         type(edit(rig, "TextECon(0)"), "5");
         rig.clearLog();
-        click(rig, rig.events.get(), "CommandECcopy");
-        for (int p = 0; p < kPinCount; ++p) QCOMPARE(int(rig.ctx.store.eventControl[std::size_t(p)].eventOn[0]), 5);
+        click(rig, rig.events(), "CommandECcopy");
+        for (int p = 0; p < kPinCount; ++p) QCOMPARE(int(rig.board().store.eventControl[std::size_t(p)].eventOn[0]), 5);
         rig.waitIdle();
         QVERIFY(rig.line().log().records().empty());
     }
@@ -129,11 +129,11 @@ private slots:
     void readAllEvents_malformedReplies_eachMessageOnce() {
         PagesRig rig;
         rig.run([&](BoardContext&) { rig.line().board().setUnknownCommands({116, 117}); });
-        click(rig, rig.events.get(), "CommandECRead");
+        click(rig, rig.events(), "CommandECRead");
         rig.waitIdle();
-        QCOMPARE(rig.recorded.texts(),
+        QCOMPARE(rig.prompts().texts(),
                  (std::vector<std::string>{msg::kReadEventOnNotSupported, msg::kReadEventOffNotSupported}));
-        QVERIFY(!rig.ctx.busy.visible());
+        QVERIFY(!rig.board().busy.visible());
     }
 
     void read_showsWhatTheBoardHolds() {
@@ -142,7 +142,7 @@ private slots:
             rig.line().board().memory().pins[0].eventOn = {0x03, 0x1F, 0x2F, 0x3F};
             rig.line().board().memory().pins[0].eventOff = {0x0F, 0x1F, 0x2B, 0x3F};
         });
-        click(rig, rig.events.get(), "CommandECReadSingle");
+        click(rig, rig.events(), "CommandECReadSingle");
         rig.waitIdle();
         QCOMPARE(edit(rig, "TextECon(0)")->text(), QString("3"));
         QCOMPARE(edit(rig, "TextECoff(2)")->text(), QString("11"));
@@ -152,61 +152,61 @@ private slots:
 
     void enableMap_writeSendsTheTickedBoxesAndReadShowsThem() {
         PagesRig rig;
-        auto* on1 = rig.find<QCheckBox>(rig.events.get(), "CheckInitEE(1)");
-        auto* off3 = rig.find<QCheckBox>(rig.events.get(), "CheckInitEE(7)");
+        auto* on1 = rig.find<QCheckBox>(rig.events(), "CheckInitEE(1)");
+        auto* off3 = rig.find<QCheckBox>(rig.events(), "CheckInitEE(7)");
         QCOMPARE(on1->text(), QString());
-        QCOMPARE(rig.find<QCheckBox>(rig.events.get(), "CheckInitEE(0)")->text(), QString("InitialEvent_ON Enable "));
-        QCOMPARE(rig.find<QCheckBox>(rig.events.get(), "CheckInitEE(4)")->text(), QString("Initial Event_OFF Enable "));
+        QCOMPARE(rig.find<QCheckBox>(rig.events(), "CheckInitEE(0)")->text(), QString("InitialEvent_ON Enable "));
+        QCOMPARE(rig.find<QCheckBox>(rig.events(), "CheckInitEE(4)")->text(), QString("Initial Event_OFF Enable "));
         QTest::mouseClick(on1, Qt::LeftButton);
         QTest::mouseClick(off3, Qt::LeftButton);
         rig.clearLog();
-        click(rig, rig.events.get(), "CommandECInitWrite");
+        click(rig, rig.events(), "CommandECInitWrite");
         rig.waitIdle();
         QCOMPARE(rig.requests(), (Payloads{{96, 11, 0x0D, 0x07}}));
         // Unticked on the page; the board's map comes back on "Read Enable Map".
         QTest::mouseClick(on1, Qt::LeftButton);
         QTest::mouseClick(off3, Qt::LeftButton);
-        click(rig, rig.events.get(), "CommandECInitRead");
+        click(rig, rig.events(), "CommandECInitRead");
         rig.waitIdle();
         QVERIFY(on1->isChecked());
         QVERIFY(off3->isChecked());
-        QVERIFY(!rig.find<QCheckBox>(rig.events.get(), "CheckInitEE(0)")->isChecked());
+        QVERIFY(!rig.find<QCheckBox>(rig.events(), "CheckInitEE(0)")->isChecked());
     }
 
     void verify_withoutAPort_isRefused() {
         PagesRig rig;
         rig.run([](BoardContext& b) { b.setup.closePort(); });
-        click(rig, rig.events.get(), "CommandECVerify");
+        click(rig, rig.events(), "CommandECVerify");
         rig.waitIdle();
-        QCOMPARE(rig.recorded.texts(), std::vector<std::string>{"Select communications port"});
+        QCOMPARE(rig.prompts().texts(), std::vector<std::string>{"Select communications port"});
     }
 
     // ---- Test page
 
     void matrixButton_sendsTheAspectToEveryTickedOutput() {
-        PagesRig rig;
-        QTest::mouseClick(rig.find<QCheckBox>(rig.test.get(), "ChkMatrix(0)"), Qt::LeftButton);
-        QTest::mouseClick(rig.find<QCheckBox>(rig.test.get(), "ChkMatrix(3)"), Qt::LeftButton);
+        PagesRig rig(ui::MainWindow::TestTab);
+        QTest::mouseClick(rig.find<QCheckBox>(rig.test(), "ChkMatrix(0)"), Qt::LeftButton);
+        QTest::mouseClick(rig.find<QCheckBox>(rig.test(), "ChkMatrix(3)"), Qt::LeftButton);
         rig.clearLog();
-        click(rig, rig.test.get(), "CmdSetMatrix(7)");
+        click(rig, rig.test(), "CmdSetMatrix(7)");
         rig.waitIdle();
         QCOMPARE(rig.requests(), (Payloads{{0, 1, 0, 7}, {0, 1, 3, 7}}));
     }
 
     void toggle_alternatesTheAspect() {
-        PagesRig rig;
-        type(rig.find<QLineEdit>(rig.test.get(), "TextTarvexSendAspectOutput"), "5");
+        PagesRig rig(ui::MainWindow::TestTab);
+        type(rig.find<QLineEdit>(rig.test(), "TextTarvexSendAspectOutput"), "5");
         rig.clearLog();
-        for (int i = 0; i < 3; ++i) click(rig, rig.test.get(), "CommandTarvexSetAspect(4)");
+        for (int i = 0; i < 3; ++i) click(rig, rig.test(), "CommandTarvexSetAspect(4)");
         rig.waitIdle();
         QCOMPARE(rig.requests(), (Payloads{{0, 1, 5, 0}, {0, 1, 5, 1}, {0, 1, 5, 0}}));
     }
 
     void clearAll0_sendsThirtyTwoFrames() {
-        PagesRig rig;
+        PagesRig rig(ui::MainWindow::TestTab);
         rig.run([](BoardContext& b) { b.link.sendTarvexMessage(false, {0, 0, 0, 0}); });  // synchronised
         rig.clearLog();
-        click(rig, rig.test.get(), "Command_Clr(1)");
+        click(rig, rig.test(), "Command_Clr(1)");
         rig.waitIdle();
         const auto frames = rig.frames(sim::FrameKind::Pellam);
         QCOMPARE(frames.size(), std::size_t(32));
@@ -215,22 +215,21 @@ private slots:
     }
 
     void monitor_startStopAndTheRepliesItLists() {
-        PagesRig rig;
-        rig.test->show();
-        QVERIFY(QTest::qWaitForWindowActive(rig.test.get()));
-        auto* text = rig.find<QPlainTextEdit>(rig.test.get(), "textFBM");
-        click(rig, rig.test.get(), "CommandFBM(1)");
-        click(rig, rig.test.get(), "CommandFBM(1)");
-        QTRY_VERIFY_WITH_TIMEOUT(rig.test->timer2().isActive(), 5000);
+        PagesRig rig(ui::MainWindow::TestTab);
+        QVERIFY(QTest::qWaitForWindowActive(&rig.window()));
+        auto* text = rig.find<QPlainTextEdit>(rig.test(), "textFBM");
+        click(rig, rig.test(), "CommandFBM(1)");
+        click(rig, rig.test(), "CommandFBM(1)");
+        QTRY_VERIFY_WITH_TIMEOUT(rig.test()->timer2().isActive(), 5000);
         rig.run([&](BoardContext&) {
             rig.line().board().injectFeedback({1, 2, 3});
             rig.line().board().injectFeedback({1, 2, 3, 4, 5});
             rig.line().board().injectFeedback({9, 9, 9, 9});
         });
         QTRY_VERIFY_WITH_TIMEOUT(monitorLines(text).contains("<9> <9> <9> <9> "), 5000);
-        click(rig, rig.test.get(), "CommandFBM(2)");
+        click(rig, rig.test(), "CommandFBM(2)");
         rig.waitIdle();
-        QVERIFY(!rig.test->timer2().isActive());
+        QVERIFY(!rig.test()->timer2().isActive());
         const QStringList lines = monitorLines(text);
         QCOMPARE(lines.first(), QString("Start Monitoring"));
         QCOMPARE(lines.count("Start Monitoring"), 1);
@@ -238,28 +237,28 @@ private slots:
         // Between them only four-byte replies: the idle board's and the one injected.
         for (int i = 1; i + 1 < lines.size(); ++i)
             QVERIFY2(lines[i] == "<0> <0> <0> <0> " || lines[i] == "<9> <9> <9> <9> ", qPrintable(lines[i]));
-        click(rig, rig.test.get(), "CommandFBM(0)");
+        click(rig, rig.test(), "CommandFBM(0)");
         rig.waitIdle();
         QCOMPARE(text->toPlainText(), QString());
     }
 
     void monitor_withoutAPort_saysSoAndDoesNotStart() {
-        PagesRig rig;
+        PagesRig rig(ui::MainWindow::TestTab);
         rig.run([](BoardContext& b) { b.setup.closePort(); });
-        click(rig, rig.test.get(), "CommandFBM(1)");
+        click(rig, rig.test(), "CommandFBM(1)");
         rig.waitIdle();
-        QCOMPARE(rig.recorded.texts(), std::vector<std::string>{"Select Comm-port"});
-        QVERIFY(!rig.test->timer2().isActive());
-        QCOMPARE(rig.find<QPlainTextEdit>(rig.test.get(), "textFBM")->toPlainText(), QString());
+        QCOMPARE(rig.prompts().texts(), std::vector<std::string>{"Select Comm-port"});
+        QVERIFY(!rig.test()->timer2().isActive());
+        QCOMPARE(rig.find<QPlainTextEdit>(rig.test(), "textFBM")->toPlainText(), QString());
     }
 
     void liveButton_duringAnotherJob_waitsItsTurn() {
-        PagesRig rig;
-        QTest::mouseClick(rig.find<QCheckBox>(rig.test.get(), "ChkMatrix(2)"), Qt::LeftButton);
+        PagesRig rig(ui::MainWindow::TestTab);
+        QTest::mouseClick(rig.find<QCheckBox>(rig.test(), "ChkMatrix(2)"), Qt::LeftButton);
         rig.clearLog();
         QSemaphore release;
-        rig.runBoardJob([&](BoardContext&) { release.acquire(); });
-        click(rig, rig.test.get(), "CmdSetMatrix(1)");
+        rig.window().runBoardJob([&](BoardContext&) { release.acquire(); });
+        click(rig, rig.test(), "CmdSetMatrix(1)");
         QVERIFY(rig.requests().empty());  // the board thread is still held by the first job
         release.release();
         rig.waitIdle();

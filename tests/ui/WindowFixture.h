@@ -1,0 +1,83 @@
+#pragma once
+// The real main window on the "Simulated board", with every message box and
+// file dialog recorded and answered from a script. GUI tests of every page
+// build one and find controls by their names:
+//
+//   WindowFixture f;
+//   f.click("CommandReadAll");
+//   QVERIFY(f.waitIdle());
+//   QCOMPARE(f.get<QLabel>("LabelGenVersionString")->text(), ...);
+
+#include "MainWindow.h"
+#include "NumberField.h"
+#include "RecordingPrompts.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
+
+#include <memory>
+#include <string>
+
+namespace tarvex::test {
+
+class WindowFixture {
+public:
+    // port: "sim" opens the simulated board after start-up; empty opens nothing.
+    explicit WindowFixture(const std::string& port = "sim") {
+        ui::MainWindowOptions o;
+        o.prompts = &prompts;
+        o.systemPorts = false;
+        o.port = port;
+        window = std::make_unique<ui::MainWindow>(o);
+        window->show();
+        waitIdle();
+        prompts.clear();  // start-up messages are not the test's
+    }
+
+    ui::MainWindow& w() { return *window; }
+    BoardContext& board() { return window->board(); }
+
+    // The control named name (objectName), or null.
+    template <class T = QWidget>
+    T* get(const QString& name) const {
+        return window->findChild<T*>(name);
+    }
+    // Clicks a button (or a check box) by name, as the user does.
+    void click(const QString& name) {
+        auto* b = get<QAbstractButton>(name);
+        QVERIFY2(b, qPrintable("no button " + name));
+        b->click();
+    }
+    // Types into a line edit and leaves it with Enter (a commit).
+    void type(const QString& name, const QString& text) {
+        auto* e = get<QLineEdit>(name);
+        QVERIFY2(e, qPrintable("no text box " + name));
+        e->setText(text);
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+    QString text(const QString& name) const {
+        auto* e = get<QLineEdit>(name);
+        return e ? e->text() : QStringLiteral("<no text box %1>").arg(name);
+    }
+
+    // Until no board job is queued or running and no operation is pending.
+    bool waitIdle(int timeoutMs = 10000) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (!window->boardBusy() && window->board().store.pendingOperation.empty()) {
+                // One more turn so that queued finish handlers have run.
+                QCoreApplication::processEvents();
+                if (!window->boardBusy()) return true;
+            }
+        }
+        return false;
+    }
+
+    RecordingPrompts prompts;
+    std::unique_ptr<ui::MainWindow> window;
+};
+
+}  // namespace tarvex::test
