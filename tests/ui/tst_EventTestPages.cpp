@@ -173,6 +173,30 @@ private slots:
         QVERIFY(!rig.find<QCheckBox>(rig.events(), "CheckInitEE(0)")->isChecked());
     }
 
+    void writeAllEvents_sendsBothTablesOfEveryPin() {
+        PagesRig rig;
+        type(edit(rig, "TextECpin"), "32");
+        type(edit(rig, "TextECoff(3)"), "9");
+        rig.clearLog();
+        click(rig, rig.events(), "CommandECWrite");
+        rig.waitIdle();
+        const Payloads sent = rig.requests();
+        QCOMPARE(sent.size(), std::size_t(64));
+        QCOMPARE(sent.front(), (std::vector<int>{100, 0, 0x0F, 0x1F, 0x2F, 0x3F}));
+        QCOMPARE(sent.back(), (std::vector<int>{101, 31, 0x0F, 0x1F, 0x2F, 0x39}));
+        QCOMPARE(rig.line().board().memory().pins[31].eventOff[3], uint8_t(0x39));
+    }
+
+    void numberingBase_movesThePinFieldAndItsRange() {
+        PagesRig rig;
+        type(edit(rig, "TextECpin"), "5");  // pin 4
+        rig.fixture.click("CheckKLnumber");  // numbering from 0
+        QCOMPARE(edit(rig, "TextECpin")->text(), QString("4"));
+        type(edit(rig, "TextECpin"), "40");
+        QCOMPARE(edit(rig, "TextECpin")->text(), QString("31"));
+        QCOMPARE(rig.board().events.ecPin(), 31);
+    }
+
     void verify_withoutAPort_isRefused() {
         PagesRig rig;
         rig.run([](BoardContext& b) { b.setup.closePort(); });
