@@ -197,6 +197,20 @@ private slots:
         QCOMPARE(rig.board().events.ecPin(), 31);
     }
 
+    void actionBox_leftDuringAJob_keepsTheModelAsItIs() {
+        PagesRig rig;
+        auto* field = qobject_cast<ui::NumberField*>(edit(rig, "TextECon(0)")->parentWidget());
+        QVERIFY(field);
+        QSemaphore release;
+        rig.window().runBoardJob([&](BoardContext&) { release.acquire(); });
+        field->lineEdit()->setText("5");
+        field->commitTyped();  // the focus left the box while the board thread owns the model
+        QCOMPARE(field->text(), QString("-1"));
+        release.release();
+        rig.waitIdle();
+        QCOMPARE(int(rig.board().store.eventControl[0].eventOn[0]), -1);
+    }
+
     void verify_withoutAPort_isRefused() {
         PagesRig rig;
         rig.run([](BoardContext& b) { b.setup.closePort(); });

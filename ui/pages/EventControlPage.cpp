@@ -95,7 +95,9 @@ EventControlPage::EventControlPage(PageHost& host, QWidget* parent) : QWidget(pa
         auto* box = new QCheckBox(QString::fromLatin1(caption));
         box->setObjectName(indexed("CheckInitEE", i));
         box->setToolTip(QStringLiteral("Input %1, initial %2 event enabled").arg(i % 4).arg(i < 4 ? "ON" : "OFF"));
-        connect(box, &QCheckBox::clicked, this, [this, i](bool ticked) { model().setInitEnable(i, ticked); });
+        connect(box, &QCheckBox::clicked, this, [this, i](bool ticked) {
+            if (boardIdle()) model().setInitEnable(i, ticked);
+        });
         m_enable[std::size_t(i)] = box;
         // Left-aligned at its size, so that the box sits under its heading and
         // a click beside a bare box is no click on it.
@@ -121,7 +123,9 @@ EventControlPage::EventControlPage(PageHost& host, QWidget* parent) : QWidget(pa
     connect(write, &QPushButton::clicked, this,
             [this] { m_host.runBoardJob([](BoardContext& b) { writePinEvents(b.session); }); });
     // No board traffic: the values shown go into every pin's tables.
-    connect(copy, &QPushButton::clicked, this, [this] { model().copyToAll(); });
+    connect(copy, &QPushButton::clicked, this, [this] {
+        if (boardIdle()) model().copyToAll();
+    });
     connect(readAll, &QPushButton::clicked, this, [this] { m_host.requestOperation(OperationName::ECReadAll); });
     connect(writeAll, &QPushButton::clicked, this, [this] { m_host.requestOperation(OperationName::ECWriteAll); });
     connect(verify, &QPushButton::clicked, this, [this] { m_host.requestOperation(OperationName::ECVerify); });
@@ -174,7 +178,17 @@ void EventControlPage::refreshEnableMap() {
     }
 }
 
+// While a job runs the board thread owns the model; the window takes no
+// input then, but a box can still lose the focus. It shows the model again.
+bool EventControlPage::boardIdle() {
+    if (!m_host.boardBusy()) return true;
+    refreshEvents();
+    refreshEnableMap();
+    return false;
+}
+
 void EventControlPage::actionCommitted(EventTable table, int input, int value) {
+    if (!boardIdle()) return;
     EventControlModel& m = model();
     m.setActionText(table, input, std::to_string(value));
     m.commitActionText(table, input);
@@ -182,6 +196,7 @@ void EventControlPage::actionCommitted(EventTable table, int input, int value) {
 }
 
 void EventControlPage::pinCommitted(int value) {
+    if (!boardIdle()) return;
     EventControlModel& m = model();
     m.setPinText(std::to_string(value));
     m.commitPinText();
