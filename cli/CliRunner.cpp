@@ -7,7 +7,6 @@
 #include "FeedbackMonitor.h"
 #include "GeneralTransactions.h"
 #include "Link.h"
-#include "LinkMessages.h"
 #include "LinkSetup.h"
 #include "PinTransactions.h"
 #include "SerialPortSource.h"
@@ -36,10 +35,6 @@ std::string withUnixLineEnds(const std::string& text) {
     return out;
 }
 
-bool endsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 class Runner {
 public:
     Runner(const CliOptions& o, std::FILE* out, std::FILE* err, TerminalProgress& progress)
@@ -64,25 +59,21 @@ private:
         return writeConfigurationFile(m_store, path, form, m_prompts) ? kExitOk : kExitUsage;
     }
     int connect();
-    // After a board operation: cancelled, failed or fine.
-    int outcome(bool ok) {
+    // After a board operation. A write counts as done once it was sent, so
+    // that one lost acknowledgement does not stop Write All half-way; but a
+    // run in which the board did not acknowledge every write it was asked to
+    // is not reported as a success.
+    int exitStatus(Outcome o) {
         m_progress.finish();
-        if (m_progress.cancelRequested()) return kExitInterrupted;
-        return ok ? kExitOk : kExitBoard;
+        switch (o) {
+        case Outcome::Done: return kExitOk;
+        case Outcome::Cancelled: return kExitInterrupted;
+        case Outcome::Failed: return kExitBoard;
+        case Outcome::Unacknowledged: return fail(kExitBoard, "the board did not acknowledge every write");
+        }
+        return kExitBoard;
     }
-    // A write counts as done once it was sent, so that one lost acknowledgement
-    // does not stop Write All half-way; but a run in which the board did not
-    // acknowledge every write it was asked to is not reported as a success.
-    int writeOutcome(bool sent, std::size_t messagesBefore) {
-        const int status = outcome(sent);
-        if (status != kExitOk) return status;
-        const auto& shown = m_prompts.messages();
-        for (std::size_t i = messagesBefore; i < shown.size(); ++i)
-            if (shown[i].starts_with(linkmsg::kNoResponse) || shown[i].starts_with(linkmsg::kInvalidResponse))
-                return fail(kExitBoard, "the board did not acknowledge every write");
-        return kExitOk;
-    }
-    int verify(bool (*driver)(BoardSession&, VerificationReport&));
+    int verify(Outcome (*driver)(BoardSession&, VerificationReport&));
     int monitor();
 
     const CliOptions& m_o;
@@ -126,18 +117,14 @@ int Runner::connect() {
     return kExitOk;
 }
 
-int Runner::verify(bool (*driver)(BoardSession&, VerificationReport&)) {
-    VerificationReport report;
-    driver(m_board.session, report);
-    m_progress.finish();
+int Runner::verify(Outcome (*driver)(BoardSession&, VerificationReport&)) {
+    VerificationReport& report = m_board.report;
+    const Outcome o = driver(m_board.session, report);
     const std::string text = report.text();
     std::fputs(withUnixLineEnds(text).c_str(), m_out);
     if (!text.empty() && text.back() != '\n') std::fputc('\n', m_out);
     std::fflush(m_out);
-    if (m_progress.cancelRequested()) return kExitInterrupted;
-    std::string trimmed = text;
-    while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == '\r')) trimmed.pop_back();
-    return endsWith(trimmed, "Verify OK") ? kExitOk : kExitBoard;
+    return exitStatus(o);
 }
 
 int Runner::monitor() {
@@ -183,26 +170,27 @@ int Runner::run() {
     const int pin = (c == "read-pin" || c == "write-pin") ? std::stoi(a[0]) - m_o.base : 0;
 
     if (c == "read-all" || c == "read-pins" || c == "read-events" || c == "read-pin") {
-        bool ok = c == "read-all"      ? readAll(s)
-                  : c == "read-pins"   ? readEveryPin(s)
-                  : c == "read-events" ? readAllEvents(s)
-                                       : readOnePin(s, pin);
+        const Outcome o = c == "read-all"      ? readAll(s)
+                          : c == "read-pins"   ? readEveryPin(s)
+                          : c == "read-events" ? readAllEvents(s)
+                                               : readOnePin(s, pin);
         recomputeAddressIndexes(m_store);
         // A partial read never reaches the file.
-        int status = outcome(ok);
+        const int status = exitStatus(o);
         if (status != kExitOk) return status;
         return save(c == "read-pin" ? a[1] : a[0]);
     }
-    const std::size_t before = m_prompts.messages().size();
-    if (c == "write-all") return writeOutcome(writeAll(s), before);
-    if (c == "write-pins") return writeOutcome(writeEveryPin(s), before);
-    if (c == "write-events") return writeOutcome(writeAllEvents(s), before);
-    if (c == "write-pin") return writeOutcome(writeOnePin(s, pin), before);
+    if (c == "write-all") return exitStatus(writeAll(s));
+    if (c == "write-pins") return exitStatus(writeEveryPin(s));
+    if (c == "write-events") return exitStatus(writeAllEvents(s));
+    if (c == "write-pin") return exitStatus(writeOnePin(s, pin));
     if (c == "verify") return verify(&runVerifyAll);
     if (c == "verify-pins") return verify(&runVerifyAllPins);
     if (c == "verify-events") return verify(&runEcVerify);
     if (c == "version") {
-        if (!readVersion(s) || !readIdString(s)) return outcome(false);
+        Outcome o = readVersion(s);
+        if (succeeded(o)) o = readIdString(s);
+        if (!succeeded(o)) return exitStatus(o);
         std::fprintf(m_out, "Firmware version: %s\nIdentification: %s\n", m_store.general.firmwareVersion.c_str(),
                      m_store.general.idString.c_str());
         return kExitOk;
@@ -210,17 +198,10 @@ int Runner::run() {
     if (c == "erase") {
         // The second question asks whether to cancel: OK keeps the memory.
         m_prompts.scriptAnswers({PromptAnswer::Ok, PromptAnswer::Cancel});
-        eraseConfiguration(s);
-        return m_board.link.portOpen() ? kExitOk : kExitBoard;
+        return exitStatus(eraseConfiguration(s));
     }
     if (c == "monitor") return monitor();
-    if (c == "transparent") {
-        const std::size_t before = m_prompts.messages().size();
-        m_board.setup.activateTransparentMode();
-        for (std::size_t i = before; i < m_prompts.messages().size(); ++i)
-            if (m_prompts.messages()[i].find("has been put in Transparent Mode") != std::string::npos) return kExitOk;
-        return kExitBoard;
-    }
+    if (c == "transparent") return m_board.setup.activateTransparentMode() ? kExitOk : kExitBoard;
     return fail(kExitUsage, "unknown command " + c);
 }
 

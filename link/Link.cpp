@@ -144,6 +144,7 @@ bool Link::sendDirect(std::span<const int> payload) {
         }
         if (r == Reply::TimedOut) {
             m_lineOutOfStep = true;
+            ++m_failedReplies;
             m_prompts.inform(linkmsg::kNoResponse);
             m_state.setBidirectional(false);
         } else {
@@ -154,6 +155,7 @@ bool Link::sendDirect(std::span<const int> payload) {
                 m_state.replyValid = true;
             } else {
                 m_lineOutOfStep = true;
+                ++m_failedReplies;
                 m_prompts.inform(std::string(linkmsg::kInvalidResponse) + kCrLf + linkmsg::kReceivedAddr +
                                  std::to_string(rb[0]) + linkmsg::kHeader + std::to_string(rb[1]) + kCrLf +
                                  linkmsg::kExpectedAddr + std::to_string(boardAddressByte(module)) +

@@ -56,6 +56,12 @@ public:
         return sendTarvexMessage(waitForReply, std::span<const int>(payload.begin(), payload.size()));
     }
 
+    // Awaited direct-link replies that did not come or were not valid ("No
+    // response" or "Invalid response"), counted over the link's life: a
+    // write operation that went out whole but lost some acknowledgements
+    // tells by the count growing while it ran.
+    std::uint64_t failedReplies() const { return m_failedReplies; }
+
     // The nine-byte synchronisation burst, if the port is open.
     void sendLinkSync();
 
@@ -99,6 +105,7 @@ private:
     // the answer that belonged to it may still come, and it must not be taken
     // for the answer to the next request.
     bool m_lineOutOfStep = false;
+    std::uint64_t m_failedReplies = 0;
 };
 
 // Pellam address byte for module number M.

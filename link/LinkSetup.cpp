@@ -268,34 +268,36 @@ bool LinkSetup::setTunnelling(bool ticked) {
 
 // -------------------------------------------------------- Transparent Mode
 
-void LinkSetup::activateTransparentMode() {
+bool LinkSetup::activateTransparentMode() {
     Prompts& prompts = m_link.prompts();
     if (!m_link.portOpen()) {
         prompts.inform(linkmsg::kSelectPort, PromptIcon::Exclamation);
-        return;
+        return false;
     }
-    if (!m_link.sendInterfaceFrame({})) return;
-    if (!m_link.sendInterfaceFrame({1, 2})) return;
+    if (!m_link.sendInterfaceFrame({})) return false;
+    if (!m_link.sendInterfaceFrame({1, 2})) return false;
     const auto version = protocolVersionFromAnswer();
     if (version && *version >= kWideTunnellingVersion) {
-        if (!m_link.sendInterfaceFrame({}) && !m_link.portOpen()) return;
-        if (prompts.ask(linkmsg::kTunnellingSupported, PromptButtons::YesNo) != PromptAnswer::Yes) return;
+        if (!m_link.sendInterfaceFrame({}) && !m_link.portOpen()) return false;
+        if (prompts.ask(linkmsg::kTunnellingSupported, PromptButtons::YesNo) != PromptAnswer::Yes) return false;
     }
-    if (!m_link.sendInterfaceFrame({1, 10})) return;
+    if (!m_link.sendInterfaceFrame({1, 10})) return false;
     const auto& rb = m_link.state().replyBuffer;
     if (rb[0] != 5 || rb[1] != 1 || rb[2] != 10) {
         m_link.sendInterfaceFrame({});
         prompts.inform(linkmsg::kNotSupported, PromptIcon::Exclamation);
-        return;
+        return false;
     }
     const InterfaceTypeInfo* info = interfaceTypeInfo(rb[3]);
     const int interfaceVersion = octalDigitsVersion(rb[4], rb[5]);
     if (!info || interfaceVersion < info->minimumVersion) {
         m_link.sendInterfaceFrame({});
         prompts.inform(info ? info->tooOldText : linkmsg::kNotSupported, PromptIcon::Exclamation);
-        return;
+        return false;
     }
-    if (m_link.sendInterfaceFrame({1, 5, 16})) prompts.inform(info->doneText, PromptIcon::Information);
+    if (!m_link.sendInterfaceFrame({1, 5, 16})) return false;
+    prompts.inform(info->doneText, PromptIcon::Information);
+    return true;
 }
 
 }  // namespace tarvex

@@ -83,7 +83,8 @@ public:
     bool transparentModeButtonVisible() const { return m_transparentModeVisible; }
 
     // ---- "Activate Transparent Mode"
-    void activateTransparentMode();
+    // True when the interface was put in Transparent Mode.
+    bool activateTransparentMode();
 
     // ---- notifications
     // Records TopStrip and AddressDisplays into list (the board session's),

@@ -27,12 +27,27 @@ bool sendWrite(BoardSession& s, std::span<const int> payload) {
     return s.link.sendTarvexMessage(false, payload);
 }
 
+Outcome readOutcome(const BoardSession& s, bool ranToTheEnd) {
+    if (cancelPending(s)) return Outcome::Cancelled;
+    return ranToTheEnd ? Outcome::Done : Outcome::Failed;
+}
+
+Outcome WriteOutcome::operator()(bool ranToTheEnd) const {
+    const Outcome o = readOutcome(m_session, ranToTheEnd);
+    if (o == Outcome::Done && m_session.link.failedReplies() != m_failedBefore) return Outcome::Unacknowledged;
+    return o;
+}
+
 void pauseAfterWrite(BoardSession& s) {
     if (!s.link.state().bidirectional()) s.link.clock().sleepFor(kWritePause);
 }
 
+std::string pinProgressName(const BoardSession& s, int pin) {
+    return "Pin " + std::to_string(pin + s.store().numberingBase);
+}
+
 void reportPinProgress(BoardSession& s, int done, int total, int pin) {
-    if (s.progress) s.progress->report(done, total, "Pin " + std::to_string(pin + s.store().numberingBase));
+    if (s.progress) s.progress->report(done, total, pinProgressName(s, pin));
 }
 
 void reportDone(BoardSession& s, int total) {

@@ -5,6 +5,7 @@
 // reply buffer.
 
 #include "BoardSession.h"
+#include "Outcome.h"
 
 #include <initializer_list>
 #include <span>
@@ -51,7 +52,27 @@ inline bool sendWrite(BoardSession& s, std::initializer_list<int> payload) {
 // Without replies the board needs time to store what it got.
 void pauseAfterWrite(BoardSession& s);
 
+// How a transaction ended, from its own result (true: it ran to its end). A
+// pending cancel wins: the user asked for it, whatever the last exchange did.
+Outcome readOutcome(const BoardSession& s, bool ranToTheEnd);
+
+// The same for writes, which carry on past a lost acknowledgement: taken at
+// the start, it tells Unacknowledged from Done at the end.
+class WriteOutcome {
+public:
+    explicit WriteOutcome(const BoardSession& s) : m_session(s), m_failedBefore(s.link.failedReplies()) {}
+    Outcome operator()(bool ranToTheEnd) const;
+
+private:
+    const BoardSession& m_session;
+    std::uint64_t m_failedBefore;
+};
+
+// A part of a longer operation that ended like this lets the next part run.
+inline bool carriesOn(Outcome o) { return o == Outcome::Done || o == Outcome::Unacknowledged; }
+
 // Progress of a long operation, naming the pin as the user counts it.
+std::string pinProgressName(const BoardSession& s, int pin);  // "Pin 5"
 void reportPinProgress(BoardSession& s, int done, int total, int pin);
 void reportDone(BoardSession& s, int total);
 

@@ -3,8 +3,12 @@
 #include "BoardExchange.h"
 #include "EventControlModel.h"
 #include "EventWireEncoding.h"
+#include "GeneralMessages.h"
 #include "PinEventMessages.h"
 #include "PinWireEncoding.h"
+#include "ProgressCounter.h"
+
+#include <string>
 
 namespace tarvex {
 
@@ -12,7 +16,6 @@ using namespace wire;
 
 namespace {
 
-constexpr int kEventSteps = 2 * kPinCount;  // Event-On of every pin, then Event-Off
 
 void tell(BoardSession& s, const char* text) { s.prompts().inform(text, PromptIcon::None); }
 
@@ -28,6 +31,10 @@ bool sendEvents(BoardSession& s, int command, int pin, const std::array<int16_t,
 
 EventControlEntry& entryOf(BoardSession& s, int pin) { return s.store().eventControl[static_cast<std::size_t>(pin)]; }
 
+std::string eventProgressName(BoardSession& s, bool on, int pin) {
+    return (on ? genmsg::kProgressEventOn : genmsg::kProgressEventOff) + std::to_string(pin + s.store().numberingBase);
+}
+
 void showPinEvents(BoardSession& s) {
     s.events.showPinEvents();
     s.refreshes.add(Refresh::EventControlPage);
@@ -35,10 +42,20 @@ void showPinEvents(BoardSession& s) {
 
 }  // namespace
 
-bool readAllEvents(BoardSession& s) {
+// The transactions as they run; the public functions below tell how they ended.
+namespace body {
+bool readAllEvents(BoardSession& s, ProgressCounter& progress);
+bool writeAllEvents(BoardSession& s, ProgressCounter& progress);
+bool readPinEvents(BoardSession& s);
+bool writePinEvents(BoardSession& s);
+bool readEnableMap(BoardSession& s);
+bool writeEnableMap(BoardSession& s);
+
+
+bool readAllEvents(BoardSession& s, ProgressCounter& progress) {
     s.link.state().setBidirectional(true);
     for (int pin = 0; pin < kPinCount; ++pin) {
-        reportPinProgress(s, pin, kEventSteps, pin);
+        progress.next(eventProgressName(s, true, pin));
         if (!sendRead(s, {kCmdReadInitEventOn, pin})) return false;
         ReplyView reply(s.link.state());
         if (!reply.matches(kInitEventOnReplyCount, kCmdReadInitEventOn, pin)) {
@@ -48,7 +65,7 @@ bool readAllEvents(BoardSession& s) {
         decodeInto(entryOf(s, pin).eventOn, reply, 1);
     }
     for (int pin = 0; pin < kPinCount; ++pin) {
-        reportPinProgress(s, kPinCount + pin, kEventSteps, pin);
+        progress.next(eventProgressName(s, false, pin));
         if (!sendRead(s, {kCmdReadEventOff, pin})) return false;
         ReplyView reply(s.link.state());
         if (!reply.matches(kEventOffReplyCount, kCmdReadEventOff, pin)) {
@@ -59,32 +76,21 @@ bool readAllEvents(BoardSession& s) {
     }
     showPinEvents(s);
     // A cancel that came during the last exchange still means no success.
-    if (stopForCancel(s)) return false;
-    reportDone(s, kEventSteps);
-    return true;
+    return !stopForCancel(s);
 }
 
-bool writeAllEvents(BoardSession& s) {
+bool writeAllEvents(BoardSession& s, ProgressCounter& progress) {
     for (int pin = 0; pin < kPinCount; ++pin) {
-        reportPinProgress(s, pin, kEventSteps, pin);
-        if (!sendEvents(s, kCmdWriteInitEventOn, pin, entryOf(s, pin).eventOn)) {
-            hideBusyLabel(s);
-            return false;
-        }
+        progress.next(eventProgressName(s, true, pin));
+        if (!sendEvents(s, kCmdWriteInitEventOn, pin, entryOf(s, pin).eventOn)) return false;
         pauseAfterWrite(s);
     }
     for (int pin = 0; pin < kPinCount; ++pin) {
-        reportPinProgress(s, kPinCount + pin, kEventSteps, pin);
-        if (!sendEvents(s, kCmdWriteEventOff, pin, entryOf(s, pin).eventOff)) {
-            hideBusyLabel(s);
-            return false;
-        }
+        progress.next(eventProgressName(s, false, pin));
+        if (!sendEvents(s, kCmdWriteEventOff, pin, entryOf(s, pin).eventOff)) return false;
         pauseAfterWrite(s);
     }
-    hideBusyLabel(s);
-    if (stopForCancel(s)) return false;
-    reportDone(s, kEventSteps);
-    return true;
+    return !stopForCancel(s);
 }
 
 bool readPinEvents(BoardSession& s) {
@@ -113,15 +119,9 @@ bool readPinEvents(BoardSession& s) {
 
 bool writePinEvents(BoardSession& s) {
     const int pin = s.events.ecPin();
-    if (!sendEvents(s, kCmdWriteInitEventOn, pin, entryOf(s, pin).eventOn)) {
-        hideBusyLabel(s);
-        return false;
-    }
+    if (!sendEvents(s, kCmdWriteInitEventOn, pin, entryOf(s, pin).eventOn)) return false;
     pauseAfterWrite(s);
-    if (!sendEvents(s, kCmdWriteEventOff, pin, entryOf(s, pin).eventOff)) {
-        hideBusyLabel(s);
-        return false;
-    }
+    if (!sendEvents(s, kCmdWriteEventOff, pin, entryOf(s, pin).eventOff)) return false;
     pauseAfterWrite(s);
     return true;
 }
@@ -146,6 +146,45 @@ bool readEnableMap(BoardSession& s) {
 bool writeEnableMap(BoardSession& s) {
     const EnableMasks masks = encodeEnableMap(s.events.enableMap());
     return sendWrite(s, {kCmdWriteGeneral, kEnableMapItem, masks.on, masks.off});
+}
+
+}  // namespace body
+
+Outcome readAllEvents(BoardSession& s, ProgressCounter& progress) {
+    return readOutcome(s, body::readAllEvents(s, progress));
+}
+
+Outcome readAllEvents(BoardSession& s) {
+    ProgressCounter progress(s.progress, kEventTableItems);
+    const Outcome o = readAllEvents(s, progress);
+    if (o == Outcome::Done) progress.finish();
+    return o;
+}
+
+Outcome writeAllEvents(BoardSession& s, ProgressCounter& progress) {
+    const WriteOutcome outcome(s);
+    return outcome(body::writeAllEvents(s, progress));
+}
+
+Outcome writeAllEvents(BoardSession& s) {
+    ProgressCounter progress(s.progress, kEventTableItems);
+    const Outcome o = writeAllEvents(s, progress);
+    if (carriesOn(o)) progress.finish();
+    return o;
+}
+
+Outcome readPinEvents(BoardSession& s) { return readOutcome(s, body::readPinEvents(s)); }
+
+Outcome writePinEvents(BoardSession& s) {
+    const WriteOutcome outcome(s);
+    return outcome(body::writePinEvents(s));
+}
+
+Outcome readEnableMap(BoardSession& s) { return readOutcome(s, body::readEnableMap(s)); }
+
+Outcome writeEnableMap(BoardSession& s) {
+    const WriteOutcome outcome(s);
+    return outcome(body::writeEnableMap(s));
 }
 
 }  // namespace tarvex

@@ -3,20 +3,28 @@
 // initial enable map. Results as for the pin transactions.
 
 #include "BoardSession.h"
+#include "Outcome.h"
 
 namespace tarvex {
 
+class ProgressCounter;
+
 // "ECReadAll": Event-On of every pin, then Event-Off; a malformed reply ends
 // that half with a message but not the operation. Then ShowPinEvents.
-bool readAllEvents(BoardSession& s);
-// "ECWriteAll": Event-On of every pin, then Event-Off; hides the busy label.
-bool writeAllEvents(BoardSession& s);
+Outcome readAllEvents(BoardSession& s);
+// "ECWriteAll": Event-On of every pin, then Event-Off.
+Outcome writeAllEvents(BoardSession& s);
+// Both as parts of a longer operation: one item per pin and table, named
+// "Event-On, pin n" and "Event-Off, pin n".
+inline constexpr int kEventTableItems = 2 * kPinCount;
+Outcome readAllEvents(BoardSession& s, ProgressCounter& progress);
+Outcome writeAllEvents(BoardSession& s, ProgressCounter& progress);
 // "Read" on the page: both tables of ECPin, then ShowPinEvents.
-bool readPinEvents(BoardSession& s);
+Outcome readPinEvents(BoardSession& s);
 // "Write" on the page: both tables of ECPin.
-bool writePinEvents(BoardSession& s);
+Outcome writePinEvents(BoardSession& s);
 // "Read Enable Map" / "Write Enable Map": the eight CheckInitEE boxes.
-bool readEnableMap(BoardSession& s);
-bool writeEnableMap(BoardSession& s);
+Outcome readEnableMap(BoardSession& s);
+Outcome writeEnableMap(BoardSession& s);
 
 }  // namespace tarvex

@@ -5,31 +5,35 @@
 
 namespace tarvex {
 
-void runReadAll(BoardSession& s) { readAll(s); }
+Outcome runReadAll(BoardSession& s) { return readAll(s); }
 
-void runWriteAll(BoardSession& s) { writeAll(s); }
+Outcome runWriteAll(BoardSession& s) { return writeAll(s); }
 
-void runVerifyAllOperation(BoardSession& s, VerificationReport& report) {
-    runVerifyAll(s, report);
+namespace {
+Outcome hidingTheLabel(BoardSession& s, Outcome o) {
     hideBusyLabel(s);
+    return o;
+}
+}  // namespace
+
+Outcome runVerifyAllOperation(BoardSession& s, VerificationReport& report) {
+    return hidingTheLabel(s, runVerifyAll(s, report));
 }
 
-void runVerifyAllPinsOperation(BoardSession& s, VerificationReport& report) {
-    runVerifyAllPins(s, report);
-    hideBusyLabel(s);
+Outcome runVerifyAllPinsOperation(BoardSession& s, VerificationReport& report) {
+    return hidingTheLabel(s, runVerifyAllPins(s, report));
 }
 
-void runEcVerifyOperation(BoardSession& s, VerificationReport& report) {
-    runEcVerify(s, report);
-    hideBusyLabel(s);
+Outcome runEcVerifyOperation(BoardSession& s, VerificationReport& report) {
+    return hidingTheLabel(s, runEcVerify(s, report));
 }
 
 void registerGeneralOperations(OperationScheduler& scheduler, BoardSession& s, VerificationReport& report) {
-    scheduler.setRoutine(OperationName::ReadAll, [&s] { runReadAll(s); });
-    scheduler.setRoutine(OperationName::WriteAll, [&s] { runWriteAll(s); });
-    scheduler.setRoutine(OperationName::VerifyAll, [&s, &report] { runVerifyAllOperation(s, report); });
-    scheduler.setRoutine(OperationName::VerifyAllPins, [&s, &report] { runVerifyAllPinsOperation(s, report); });
-    scheduler.setRoutine(OperationName::ECVerify, [&s, &report] { runEcVerifyOperation(s, report); });
+    scheduler.setRoutine(OperationName::ReadAll, [&s] { return runReadAll(s); });
+    scheduler.setRoutine(OperationName::WriteAll, [&s] { return runWriteAll(s); });
+    scheduler.setRoutine(OperationName::VerifyAll, [&s, &report] { return runVerifyAllOperation(s, report); });
+    scheduler.setRoutine(OperationName::VerifyAllPins, [&s, &report] { return runVerifyAllPinsOperation(s, report); });
+    scheduler.setRoutine(OperationName::ECVerify, [&s, &report] { return runEcVerifyOperation(s, report); });
 }
 
 }  // namespace tarvex

@@ -12,13 +12,13 @@ namespace tarvex {
 
 class OperationScheduler;
 
-void runReadAll(BoardSession& s);   // "ReadAll"
-void runWriteAll(BoardSession& s);  // "WriteAll"
+Outcome runReadAll(BoardSession& s);   // "ReadAll"
+Outcome runWriteAll(BoardSession& s);  // "WriteAll"
 // "VerifyAll", "VerifyAllPins", "ECVerify": the driver fills the report, then
 // the busy label goes.
-void runVerifyAllOperation(BoardSession& s, VerificationReport& report);
-void runVerifyAllPinsOperation(BoardSession& s, VerificationReport& report);
-void runEcVerifyOperation(BoardSession& s, VerificationReport& report);
+Outcome runVerifyAllOperation(BoardSession& s, VerificationReport& report);
+Outcome runVerifyAllPinsOperation(BoardSession& s, VerificationReport& report);
+Outcome runEcVerifyOperation(BoardSession& s, VerificationReport& report);
 
 // Binds the five names above to their routines. The session and the report
 // must outlive the scheduler's use of them.

@@ -72,6 +72,23 @@ private:
 
 }  // namespace
 
+// The transactions as they run; the public functions below tell how they ended.
+namespace body {
+bool readVersion(BoardSession& s);
+bool readIdString(BoardSession& s);
+bool writeIdString(BoardSession& s);
+bool readDccSettings(BoardSession& s);
+bool writeDccSettings(BoardSession& s);
+bool readAddressSettings(BoardSession& s);
+bool writeAddressSettings(BoardSession& s);
+bool readLedConfig(BoardSession& s);
+bool writeLedConfig(BoardSession& s);
+bool readHardwareConfig(BoardSession& s);
+bool writeHardwareConfig(BoardSession& s);
+bool readSerialSettings(BoardSession& s);
+bool writeSerialSettings(BoardSession& s);
+
+
 bool readVersion(BoardSession& s) {
     GeneralSettings& g = s.store().general;
     g.firmwareVersion = kUnknownVersion;
@@ -246,21 +263,69 @@ bool writeSerialSettings(BoardSession& s) {
     return send(s, {kCmdWriteGeneral, kItemSerialPort, g.serialEnable ? 1 : 0, encodeSerialConfiguration(g)});
 }
 
-void eraseConfiguration(BoardSession& s) {
+}  // namespace body
+
+Outcome readVersion(BoardSession& s) { return readOutcome(s, body::readVersion(s)); }
+
+Outcome readIdString(BoardSession& s) { return readOutcome(s, body::readIdString(s)); }
+
+Outcome writeIdString(BoardSession& s) {
+    const WriteOutcome outcome(s);
+    return outcome(body::writeIdString(s));
+}
+
+Outcome readDccSettings(BoardSession& s) { return readOutcome(s, body::readDccSettings(s)); }
+
+Outcome writeDccSettings(BoardSession& s) {
+    const WriteOutcome outcome(s);
+    return outcome(body::writeDccSettings(s));
+}
+
+Outcome readAddressSettings(BoardSession& s) { return readOutcome(s, body::readAddressSettings(s)); }
+
+Outcome writeAddressSettings(BoardSession& s) {
+    const WriteOutcome outcome(s);
+    return outcome(body::writeAddressSettings(s));
+}
+
+Outcome readLedConfig(BoardSession& s) { return readOutcome(s, body::readLedConfig(s)); }
+
+Outcome writeLedConfig(BoardSession& s) {
+    const WriteOutcome outcome(s);
+    return outcome(body::writeLedConfig(s));
+}
+
+Outcome readHardwareConfig(BoardSession& s) { return readOutcome(s, body::readHardwareConfig(s)); }
+
+Outcome writeHardwareConfig(BoardSession& s) {
+    const WriteOutcome outcome(s);
+    return outcome(body::writeHardwareConfig(s));
+}
+
+Outcome readSerialSettings(BoardSession& s) { return readOutcome(s, body::readSerialSettings(s)); }
+
+Outcome writeSerialSettings(BoardSession& s) {
+    const WriteOutcome outcome(s);
+    return outcome(body::writeSerialSettings(s));
+}
+
+Outcome eraseConfiguration(BoardSession& s) {
     Prompts& prompts = s.prompts();
     if (prompts.ask(kEraseFirstQuestion, PromptButtons::OkCancel, PromptIcon::Exclamation) != PromptAnswer::Ok)
-        return;
+        return Outcome::Cancelled;
     // The second question asks whether to cancel: only Cancel goes ahead.
     if (prompts.ask(kEraseSecondQuestion, PromptButtons::OkCancel, PromptIcon::Exclamation) !=
         PromptAnswer::Cancel)
-        return;
+        return Outcome::Cancelled;
+    const WriteOutcome outcome(s);
     LinkState& state = s.link.state();
     bool bidirectional = state.bidirectional();
     state.setBidirectional(false);
     std::vector<int> payload{kCmdWriteGeneral, kItemVersion};
     payload.insert(payload.end(), kEraseGuardBytes.begin(), kEraseGuardBytes.end());
-    sendWrite(s, std::span<const int>(payload));
+    const bool sent = sendWrite(s, std::span<const int>(payload));
     state.setBidirectional(bidirectional);
+    return outcome(sent);
 }
 
 }  // namespace tarvex

@@ -55,13 +55,15 @@ std::optional<OperationName> OperationScheduler::takePending() {
     return matchOperationName(name);
 }
 
-void OperationScheduler::run(OperationName op) {
+std::optional<Outcome> OperationScheduler::run(OperationName op) {
     const Routine& routine = m_routines[static_cast<std::size_t>(op)];
-    if (routine) routine();
+    if (!routine) return std::nullopt;
+    return routine();
 }
 
-void OperationScheduler::tick() {
-    if (std::optional<OperationName> op = takePending()) run(*op);
+std::optional<Outcome> OperationScheduler::tick() {
+    if (std::optional<OperationName> op = takePending()) return run(*op);
+    return std::nullopt;
 }
 
 }  // namespace tarvex

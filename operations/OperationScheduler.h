@@ -7,6 +7,7 @@
 
 #include "BusyLabel.h"
 #include "Link.h"
+#include "Outcome.h"
 
 #include <array>
 #include <chrono>
@@ -39,7 +40,7 @@ std::optional<OperationName> matchOperationName(std::string_view name);
 
 class OperationScheduler {
 public:
-    using Routine = std::function<void()>;
+    using Routine = std::function<Outcome()>;
     static constexpr std::chrono::milliseconds kTickInterval{200};
 
     // The store (PendingOperation, device pointers), the port state and the
@@ -55,10 +56,11 @@ public:
 
     // First step of a tick: take PendingOperation and clear it.
     std::optional<OperationName> takePending();
-    // Runs the routine of op (nothing when none is set).
-    void run(OperationName op);
-    // One tick: takePending, then run the match; an empty or unknown name does nothing.
-    void tick();
+    // Runs the routine of op; nullopt when none is set.
+    std::optional<Outcome> run(OperationName op);
+    // One tick: takePending, then run the match; an empty or unknown name
+    // does nothing (nullopt).
+    std::optional<Outcome> tick();
 
     BusyLabel& busyLabel() { return m_busyLabel; }
 

@@ -13,76 +13,67 @@ int currentPin(BoardSession& s) { return s.store().currentPin; }
 // A one-pin operation counts as one item: the progress display names the pin
 // while it runs and shows it done only when it succeeded.
 template <typename Transaction>
-bool onePin(BoardSession& s, Transaction transaction) {
+Outcome onePin(BoardSession& s, Transaction transaction) {
     const int pin = currentPin(s);
     reportPinProgress(s, 0, 1, pin);
-    const bool ok = transaction(s, pin);
-    if (ok) reportDone(s, 1);
-    return ok;
+    const Outcome o = transaction(s, pin);
+    if (carriesOn(o)) reportDone(s, 1);
+    return o;
+}
+
+Outcome hidingTheLabel(BoardSession& s, Outcome o) {
+    hideBusyLabel(s);
+    return o;
 }
 }  // namespace
 
-void runReadPin(BoardSession& s) {
-    onePin(s, readOnePin);
+Outcome runReadPin(BoardSession& s) {
+    const Outcome o = onePin(s, readOnePin);
     refreshAfterPinRead(s);
+    return o;
 }
 
-void runWritePin(BoardSession& s) {
-    onePin(s, writeOnePin);
-    hideBusyLabel(s);
-}
+Outcome runWritePin(BoardSession& s) { return hidingTheLabel(s, onePin(s, writeOnePin)); }
 
-void runReadDevice(BoardSession& s) {
-    readDevicePins(s, currentPin(s));
+Outcome runReadDevice(BoardSession& s) {
+    const Outcome o = readDevicePins(s, currentPin(s));
     refreshAfterPinRead(s);
+    return o;
 }
 
-void runWriteDevice(BoardSession& s) {
-    writeDevicePins(s, currentPin(s));
-    hideBusyLabel(s);
-}
+Outcome runWriteDevice(BoardSession& s) { return hidingTheLabel(s, writeDevicePins(s, currentPin(s))); }
 
-void runReadAllPins(BoardSession& s) {
-    readEveryPin(s);
+Outcome runReadAllPins(BoardSession& s) {
+    const Outcome o = readEveryPin(s);
     refreshAfterPinRead(s);
+    return o;
 }
 
-void runWriteAllPins(BoardSession& s) {
-    writeEveryPin(s);
-    hideBusyLabel(s);
+Outcome runWriteAllPins(BoardSession& s) { return hidingTheLabel(s, writeEveryPin(s)); }
+
+Outcome runPAspReadPin(BoardSession& s) {
+    const Outcome o = onePin(s, readPinAspects);
+    if (succeeded(o)) refreshPinView(s);
+    return hidingTheLabel(s, o);
 }
 
-void runPAspReadPin(BoardSession& s) {
-    if (onePin(s, readPinAspects)) refreshPinView(s);
-    hideBusyLabel(s);
-}
+Outcome runPAspWritePin(BoardSession& s) { return hidingTheLabel(s, onePin(s, writePinAspects)); }
 
-void runPAspWritePin(BoardSession& s) {
-    onePin(s, writePinAspects);
-    hideBusyLabel(s);
-}
+Outcome runECReadAll(BoardSession& s) { return hidingTheLabel(s, readAllEvents(s)); }
 
-void runECReadAll(BoardSession& s) {
-    readAllEvents(s);
-    hideBusyLabel(s);
-}
-
-void runECWriteAll(BoardSession& s) {
-    writeAllEvents(s);
-    hideBusyLabel(s);
-}
+Outcome runECWriteAll(BoardSession& s) { return hidingTheLabel(s, writeAllEvents(s)); }
 
 void registerPinEventOperations(OperationScheduler& scheduler, BoardSession& s) {
-    scheduler.setRoutine(OperationName::ReadPin, [&s] { runReadPin(s); });
-    scheduler.setRoutine(OperationName::WritePin, [&s] { runWritePin(s); });
-    scheduler.setRoutine(OperationName::ReadDevice, [&s] { runReadDevice(s); });
-    scheduler.setRoutine(OperationName::WriteDevice, [&s] { runWriteDevice(s); });
-    scheduler.setRoutine(OperationName::ReadAllPins, [&s] { runReadAllPins(s); });
-    scheduler.setRoutine(OperationName::WriteAllPins, [&s] { runWriteAllPins(s); });
-    scheduler.setRoutine(OperationName::PAspReadPin, [&s] { runPAspReadPin(s); });
-    scheduler.setRoutine(OperationName::PAspWritePin, [&s] { runPAspWritePin(s); });
-    scheduler.setRoutine(OperationName::ECReadAll, [&s] { runECReadAll(s); });
-    scheduler.setRoutine(OperationName::ECWriteAll, [&s] { runECWriteAll(s); });
+    scheduler.setRoutine(OperationName::ReadPin, [&s] { return runReadPin(s); });
+    scheduler.setRoutine(OperationName::WritePin, [&s] { return runWritePin(s); });
+    scheduler.setRoutine(OperationName::ReadDevice, [&s] { return runReadDevice(s); });
+    scheduler.setRoutine(OperationName::WriteDevice, [&s] { return runWriteDevice(s); });
+    scheduler.setRoutine(OperationName::ReadAllPins, [&s] { return runReadAllPins(s); });
+    scheduler.setRoutine(OperationName::WriteAllPins, [&s] { return runWriteAllPins(s); });
+    scheduler.setRoutine(OperationName::PAspReadPin, [&s] { return runPAspReadPin(s); });
+    scheduler.setRoutine(OperationName::PAspWritePin, [&s] { return runPAspWritePin(s); });
+    scheduler.setRoutine(OperationName::ECReadAll, [&s] { return runECReadAll(s); });
+    scheduler.setRoutine(OperationName::ECWriteAll, [&s] { return runECWriteAll(s); });
 }
 
 }  // namespace tarvex

@@ -3,21 +3,22 @@
 // each operation name runs, up to hiding the busy label at its end.
 
 #include "BoardSession.h"
+#include "Outcome.h"
 
 namespace tarvex {
 
 class OperationScheduler;
 
-void runReadPin(BoardSession& s);       // "ReadPin"
-void runWritePin(BoardSession& s);      // "WritePin"
-void runReadDevice(BoardSession& s);    // "ReadDevice"
-void runWriteDevice(BoardSession& s);   // "WriteDevice"
-void runReadAllPins(BoardSession& s);   // "ReadAllPins"
-void runWriteAllPins(BoardSession& s);  // "WriteAllPins"
-void runPAspReadPin(BoardSession& s);   // "PAspReadPin"
-void runPAspWritePin(BoardSession& s);  // "PAspWritePin"
-void runECReadAll(BoardSession& s);     // "ECReadAll"
-void runECWriteAll(BoardSession& s);    // "ECWriteAll"
+Outcome runReadPin(BoardSession& s);       // "ReadPin"
+Outcome runWritePin(BoardSession& s);      // "WritePin"
+Outcome runReadDevice(BoardSession& s);    // "ReadDevice"
+Outcome runWriteDevice(BoardSession& s);   // "WriteDevice"
+Outcome runReadAllPins(BoardSession& s);   // "ReadAllPins"
+Outcome runWriteAllPins(BoardSession& s);  // "WriteAllPins"
+Outcome runPAspReadPin(BoardSession& s);   // "PAspReadPin"
+Outcome runPAspWritePin(BoardSession& s);  // "PAspWritePin"
+Outcome runECReadAll(BoardSession& s);     // "ECReadAll"
+Outcome runECWriteAll(BoardSession& s);    // "ECWriteAll"
 
 // Binds the ten names above to their routines on this session.
 void registerPinEventOperations(OperationScheduler& scheduler, BoardSession& s);

@@ -3,6 +3,7 @@
 #include "AddressAllocation.h"
 #include "BoardExchange.h"
 #include "PinEventMessages.h"
+#include "ProgressCounter.h"
 
 #include <string>
 #include <vector>
@@ -31,6 +32,21 @@ bool readAddressConfig(BoardSession& s, int pin) {
 }
 
 }  // namespace
+
+// The transactions as they run; the public functions below tell how they ended.
+namespace body {
+bool readPinAspects(BoardSession& s, int pin);
+bool readPinConfig(BoardSession& s, PinConfigSet set, int pin);
+bool readOnePin(BoardSession& s, int pin);
+bool readEveryPin(BoardSession& s, ProgressCounter& progress);
+bool readDevicePins(BoardSession& s, int pin);
+bool writePinAspects(BoardSession& s, int pin);
+bool writeAspect(BoardSession& s, int pin, int aspect);
+bool writePinConfig(BoardSession& s, PinConfigSet set, int pin);
+bool writeOnePin(BoardSession& s, int pin);
+bool writeEveryPin(BoardSession& s, ProgressCounter& progress);
+bool writeDevicePins(BoardSession& s, int pin);
+
 
 bool readPinAspects(BoardSession& s, int pin) {
     s.link.state().setBidirectional(true);
@@ -100,17 +116,16 @@ bool readPinConfig(BoardSession& s, PinConfigSet set, int pin) {
 }
 
 bool readOnePin(BoardSession& s, int pin) {
-    if (!readPinAspects(s, pin)) return false;
-    readPinConfig(s, PinConfigSet::Permanent, pin);
+    if (!body::readPinAspects(s, pin)) return false;
+    body::readPinConfig(s, PinConfigSet::Permanent, pin);
     return !stopForCancel(s);
 }
 
-bool readEveryPin(BoardSession& s) {
+bool readEveryPin(BoardSession& s, ProgressCounter& progress) {
     for (int p = 0; p < kPinCount; ++p) {
-        reportPinProgress(s, p, kPinCount, p);
-        if (!readOnePin(s, p)) return false;
+        progress.next(pinProgressName(s, p));
+        if (!body::readOnePin(s, p)) return false;
     }
-    reportDone(s, kPinCount);
     return true;
 }
 
@@ -144,7 +159,7 @@ bool readDevicePins(BoardSession& s, int pin) {
             if (classifyAddressByte(b) == AddressByteKind::DevicePointer && devicePointerHead(b, p) == head)
                 member = true;
         }
-        if (member && !readOnePin(s, p)) return false;
+        if (member && !body::readOnePin(s, p)) return false;
     }
     // The last pins need not be members: a cancel during their address
     // request must still end the operation without success.
@@ -166,7 +181,7 @@ bool writePinAspects(BoardSession& s, int pin) {
     pauseAfterWrite(s);
     const AspectShape shape = aspectShapeOf(r.aspectConfig);
     for (int a = 0; a < shape.aspects; ++a) {
-        if (!writeAspect(s, pin, a)) return false;
+        if (!body::writeAspect(s, pin, a)) return false;
     }
     return true;
 }
@@ -195,17 +210,16 @@ bool writePinConfig(BoardSession& s, PinConfigSet set, int pin) {
 }
 
 bool writeOnePin(BoardSession& s, int pin) {
-    if (!writePinAspects(s, pin)) return false;
-    writePinConfig(s, PinConfigSet::Permanent, pin);
+    if (!body::writePinAspects(s, pin)) return false;
+    body::writePinConfig(s, PinConfigSet::Permanent, pin);
     return !stopForCancel(s);
 }
 
-bool writeEveryPin(BoardSession& s) {
+bool writeEveryPin(BoardSession& s, ProgressCounter& progress) {
     for (int p = 0; p < kPinCount; ++p) {
-        reportPinProgress(s, p, kPinCount, p);
-        if (!writeOnePin(s, p)) return false;
+        progress.next(pinProgressName(s, p));
+        if (!body::writeOnePin(s, p)) return false;
     }
-    reportDone(s, kPinCount);
     return true;
 }
 
@@ -220,10 +234,70 @@ bool writeDevicePins(BoardSession& s, int pin) {
     const int total = static_cast<int>(members.size());
     for (int i = 0; i < total; ++i) {
         reportPinProgress(s, i, total, members[static_cast<std::size_t>(i)]);
-        if (!writeOnePin(s, members[static_cast<std::size_t>(i)])) return false;
+        if (!body::writeOnePin(s, members[static_cast<std::size_t>(i)])) return false;
     }
     reportDone(s, total);
     return true;
+}
+
+}  // namespace body
+
+Outcome readPinAspects(BoardSession& s, int pin) { return readOutcome(s, body::readPinAspects(s, pin)); }
+
+Outcome readPinConfig(BoardSession& s, PinConfigSet set, int pin) {
+    return readOutcome(s, body::readPinConfig(s, set, pin));
+}
+
+Outcome readOnePin(BoardSession& s, int pin) { return readOutcome(s, body::readOnePin(s, pin)); }
+
+Outcome readEveryPin(BoardSession& s, ProgressCounter& progress) {
+    return readOutcome(s, body::readEveryPin(s, progress));
+}
+
+Outcome readEveryPin(BoardSession& s) {
+    ProgressCounter progress(s.progress, kPinCount);
+    const Outcome o = readEveryPin(s, progress);
+    if (o == Outcome::Done) progress.finish();
+    return o;
+}
+
+Outcome readDevicePins(BoardSession& s, int pin) { return readOutcome(s, body::readDevicePins(s, pin)); }
+
+Outcome writePinAspects(BoardSession& s, int pin) {
+    const WriteOutcome outcome(s);
+    return outcome(body::writePinAspects(s, pin));
+}
+
+Outcome writeAspect(BoardSession& s, int pin, int aspect) {
+    const WriteOutcome outcome(s);
+    return outcome(body::writeAspect(s, pin, aspect));
+}
+
+Outcome writePinConfig(BoardSession& s, PinConfigSet set, int pin) {
+    const WriteOutcome outcome(s);
+    return outcome(body::writePinConfig(s, set, pin));
+}
+
+Outcome writeOnePin(BoardSession& s, int pin) {
+    const WriteOutcome outcome(s);
+    return outcome(body::writeOnePin(s, pin));
+}
+
+Outcome writeEveryPin(BoardSession& s, ProgressCounter& progress) {
+    const WriteOutcome outcome(s);
+    return outcome(body::writeEveryPin(s, progress));
+}
+
+Outcome writeEveryPin(BoardSession& s) {
+    ProgressCounter progress(s.progress, kPinCount);
+    const Outcome o = writeEveryPin(s, progress);
+    if (carriesOn(o)) progress.finish();
+    return o;
+}
+
+Outcome writeDevicePins(BoardSession& s, int pin) {
+    const WriteOutcome outcome(s);
+    return outcome(body::writeDevicePins(s, pin));
 }
 
 void refreshAfterPinRead(BoardSession& s) {

@@ -2,43 +2,50 @@
 // Moving one pin's share of the store between the tool and the board, and the
 // combinations over one pin, one multi-pin device and all 32 pins.
 //
-// Results: false when an exchange failed (the link has already said why), when
-// a reply was malformed (the message is shown here), or when the user
-// cancelled (see Progress). What a read stored before it stopped stays.
+// Results: Failed when an exchange failed (the link has already said why) or
+// a reply was malformed (the message is shown here); Cancelled when the user
+// cancelled (see Progress); Unacknowledged when every write went out but an
+// awaited acknowledgement did not come (the writes go on past it). What a
+// read stored before it stopped stays.
 
 #include "BoardSession.h"
+#include "Outcome.h"
 #include "PinWireEncoding.h"
 
 namespace tarvex {
 
+class ProgressCounter;
 using wire::PinConfigSet;
 
 // Aspect configuration, every step of the shape, initial aspect, address
 // configuration. Ticks "Bidirectional Comm." first.
-bool readPinAspects(BoardSession& s, int pin);
+Outcome readPinAspects(BoardSession& s, int pin);
 // One parameter set. Ticks "Bidirectional Comm." first.
-bool readPinConfig(BoardSession& s, PinConfigSet set, int pin);
+Outcome readPinConfig(BoardSession& s, PinConfigSet set, int pin);
 // readPinAspects, then readPinConfig(permanent), whose result is not used.
-bool readOnePin(BoardSession& s, int pin);
-// readOnePin for 0..31, stopping at the first false.
-bool readEveryPin(BoardSession& s);
+Outcome readOnePin(BoardSession& s, int pin);
+// readOnePin for 0..31, stopping at the first that does not carry on.
+Outcome readEveryPin(BoardSession& s);
+// The same as a part of a longer operation, counting one item per pin.
+Outcome readEveryPin(BoardSession& s, ProgressCounter& progress);
 // Every pin whose board-side device pointer names the same head as pin's.
-bool readDevicePins(BoardSession& s, int pin);
+Outcome readDevicePins(BoardSession& s, int pin);
 
 // Aspect configuration, init byte, address configuration, every aspect.
-bool writePinAspects(BoardSession& s, int pin);
-// The steps of one aspect; false without sending for a pin without aspects.
-bool writeAspect(BoardSession& s, int pin, int aspect);
+Outcome writePinAspects(BoardSession& s, int pin);
+// The steps of one aspect; Failed without sending for a pin without aspects.
+Outcome writeAspect(BoardSession& s, int pin, int aspect);
 // One parameter set, once, without pause. The result is the send's; the
 // routines that combine writes do not use it.
-bool writePinConfig(BoardSession& s, PinConfigSet set, int pin);
+Outcome writePinConfig(BoardSession& s, PinConfigSet set, int pin);
 // writePinAspects, then writePinConfig(permanent).
-bool writeOnePin(BoardSession& s, int pin);
-// writeOnePin for 0..31, stopping at the first false.
-bool writeEveryPin(BoardSession& s);
+Outcome writeOnePin(BoardSession& s, int pin);
+// writeOnePin for 0..31, stopping at the first that does not carry on.
+Outcome writeEveryPin(BoardSession& s);
+Outcome writeEveryPin(BoardSession& s, ProgressCounter& progress);
 // writeOnePin for every pin of pin's device as the store has it; stops at the
-// first false.
-bool writeDevicePins(BoardSession& s, int pin);
+// first that does not carry on.
+Outcome writeDevicePins(BoardSession& s, int pin);
 
 // After Read Pin, Read Device and Read All Devices, whatever their result:
 // recompute the address indexes, tell the window to redraw the address ranges

@@ -16,6 +16,12 @@ public:
         if (m_progress) m_progress->report(m_done, m_total, what);
         if (m_done < m_total) ++m_done;
     }
+    // The operation ran to its end: every item done.
+    void finish() {
+        m_done = m_total;
+        if (m_progress) m_progress->report(m_total, m_total, std::string());
+    }
+    int total() const { return m_total; }
 
 private:
     Progress* m_progress;

@@ -351,30 +351,30 @@ bool closeCancelled(BoardSession& s, VerificationReport& report, bool ok) {
 }
 }  // namespace
 
-bool runVerifyAll(BoardSession& s, VerificationReport& report) {
+Outcome runVerifyAll(BoardSession& s, VerificationReport& report) {
     report.clear();
     ProgressCounter counter(s.progress, kGeneralVerifyItems + kEventVerifyItems + kPinVerifyItems);
     bool ok = verifyGeneralSettings(s, report, counter) && verifyEventControl(s, report, counter) &&
               verifyPins(s, report, counter);
     ok = closeCancelled(s, report, ok);
     report.append(ok ? kVerifyOk : kVerificationStopped);
-    return ok;
+    return readOutcome(s, ok);
 }
 
-bool runVerifyAllPins(BoardSession& s, VerificationReport& report) {
+Outcome runVerifyAllPins(BoardSession& s, VerificationReport& report) {
     report.clear();
     ProgressCounter counter(s.progress, kPinVerifyItems);
     bool ok = closeCancelled(s, report, verifyPins(s, report, counter));
     if (ok) report.append(kVerifyOk);
-    return ok;
+    return readOutcome(s, ok);
 }
 
-bool runEcVerify(BoardSession& s, VerificationReport& report) {
+Outcome runEcVerify(BoardSession& s, VerificationReport& report) {
     report.clear();
     ProgressCounter counter(s.progress, kEventVerifyItems);
     bool ok = closeCancelled(s, report, verifyEventControl(s, report, counter));
     if (ok) report.appendLine(kVerifyOk);
-    return ok;
+    return readOutcome(s, ok);
 }
 
 }  // namespace tarvex

@@ -10,6 +10,7 @@
 // the driver then adds the line "Verification cancelled" and never "Verify OK".
 
 #include "BoardSession.h"
+#include "Outcome.h"
 #include "VerificationReport.h"
 
 namespace tarvex {
@@ -26,15 +27,16 @@ bool verifyGeneralSettings(BoardSession& s, VerificationReport& report, Progress
 bool verifyEventControl(BoardSession& s, VerificationReport& report, ProgressCounter& progress);
 bool verifyPins(BoardSession& s, VerificationReport& report, ProgressCounter& progress);
 
-// The three drivers: each clears the report first and returns whether every
-// check it ran passed.
+// The three drivers: each clears the report first. Done when every check it
+// ran passed, Failed after a difference or a failure, Cancelled when the user
+// cancelled.
 // "VerifyAll": general settings, then event control, then pins, each only
 // after the one before passed; ends with "Verify OK" or "Verification
 // Stopped", without a line break.
-bool runVerifyAll(BoardSession& s, VerificationReport& report);
+Outcome runVerifyAll(BoardSession& s, VerificationReport& report);
 // "VerifyAllPins": "Verify OK" without a line break, or nothing more.
-bool runVerifyAllPins(BoardSession& s, VerificationReport& report);
+Outcome runVerifyAllPins(BoardSession& s, VerificationReport& report);
 // "ECVerify": the line "Verify OK" (with its line break), or nothing more.
-bool runEcVerify(BoardSession& s, VerificationReport& report);
+Outcome runEcVerify(BoardSession& s, VerificationReport& report);
 
 }  // namespace tarvex

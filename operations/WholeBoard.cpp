@@ -7,49 +7,70 @@
 #include "PinTransactions.h"
 #include "ProgressCounter.h"
 
+#include <functional>
 #include <initializer_list>
 
 namespace tarvex {
 
 namespace {
 
-using Routine = bool (*)(BoardSession&);
+using Item = Outcome (*)(BoardSession&);
+using Part = std::function<Outcome(BoardSession&, ProgressCounter&)>;
 
-// Runs the routines in order while they succeed; the general part reports
-// its own progress, the pin and event parts report theirs.
-bool runChain(BoardSession& s, std::initializer_list<Routine> general, std::initializer_list<Routine> rest) {
-    ProgressCounter progress(s.progress, static_cast<int>(general.size()));
-    for (Routine r : general) {
+// One general-settings item of the progress count.
+Part general(Item item) {
+    return [item](BoardSession& s, ProgressCounter& progress) {
         progress.next(genmsg::kProgressGeneral);
-        if (!r(s)) return false;
-    }
-    for (Routine r : rest)
-        if (!r(s)) return false;
+        return item(s);
+    };
+}
+
+Part enableMap(Item item) {
+    return [item](BoardSession& s, ProgressCounter& progress) {
+        progress.next(genmsg::kProgressEvents);
+        return item(s);
+    };
+}
+
+// Runs the parts in order while each carries on, counting every item of
+// every part into one total.
+bool runParts(BoardSession& s, int total, std::initializer_list<Part> parts) {
+    ProgressCounter progress(s.progress, total);
+    for (const Part& part : parts)
+        if (!carriesOn(part(s, progress))) return false;
+    progress.finish();
     return true;
 }
 
+Outcome readEveryPinPart(BoardSession& s, ProgressCounter& p) { return readEveryPin(s, p); }
+Outcome writeEveryPinPart(BoardSession& s, ProgressCounter& p) { return writeEveryPin(s, p); }
+Outcome readAllEventsPart(BoardSession& s, ProgressCounter& p) { return readAllEvents(s, p); }
+Outcome writeAllEventsPart(BoardSession& s, ProgressCounter& p) { return writeAllEvents(s, p); }
+
 }  // namespace
 
-bool readAll(BoardSession& s) {
-    bool ok = runChain(s,
-                       {readVersion, readIdString, readDccSettings, readAddressSettings, readLedConfig,
-                        readHardwareConfig, readSerialSettings},
-                       {readEveryPin, readAllEvents, readEnableMap});
-    // A cancel can land after the last exchange of a part that then ends normally.
-    ok = ok && !cancelPending(s);
+Outcome readAll(BoardSession& s) {
+    const bool ok = runParts(s, kReadAllItems,
+                             {general(readVersion), general(readIdString), general(readDccSettings),
+                              general(readAddressSettings), general(readLedConfig), general(readHardwareConfig),
+                              general(readSerialSettings), readEveryPinPart, readAllEventsPart,
+                              enableMap(readEnableMap)});
     s.refreshes.add(Refresh::GeneralPage);
     refreshAfterPinRead(s);
-    return ok;
+    // A cancel can land after the last exchange of a part that then ends normally.
+    return readOutcome(s, ok);
 }
 
-bool writeAll(BoardSession& s) {
-    bool ok = runChain(s, {writeIdString, writeDccSettings, writeLedConfig, writeHardwareConfig, writeSerialSettings},
-                       {writeEveryPin, writeAllEvents, writeEnableMap, writeAddressSettings});
-    ok = ok && !cancelPending(s);
+Outcome writeAll(BoardSession& s) {
+    const WriteOutcome outcome(s);
+    const bool ok = runParts(s, kWriteAllItems,
+                             {general(writeIdString), general(writeDccSettings), general(writeLedConfig),
+                              general(writeHardwareConfig), general(writeSerialSettings), writeEveryPinPart,
+                              writeAllEventsPart, enableMap(writeEnableMap), general(writeAddressSettings)});
     // The ID string may have been cut to the twelve characters the board keeps.
     s.refreshes.add(Refresh::GeneralPage);
     hideBusyLabel(s);
-    return ok;
+    return outcome(ok);
 }
 
 }  // namespace tarvex

@@ -63,16 +63,16 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
         store = full.store;
         page.setEnableMap(full.enableMap);
-        const Figures w = measure(port, [&] { return writeAll(session); });
+        const Figures w = measure(port, [&] { return succeeded(writeAll(session)); });
         initialiseStore(store);
         const Figures rd = measure(port, [&] {
             link.state().setBidirectional(true);
-            return readAll(session);
+            return succeeded(readAll(session));
         });
         ok = ok && w.ok && rd.ok && sameBoardContent(store, full.store) && page.enableMap() == full.enableMap;
         store = full.store;
         VerificationReport report;
-        const Figures v = measure(port, [&] { return runVerifyAll(session, report); });
+        const Figures v = measure(port, [&] { return succeeded(runVerifyAll(session, report)); });
         ok = ok && v.ok && prompts.count == 0;
         write.take(w);
         read.take(rd);

@@ -40,7 +40,7 @@ FullBoard makeFullBoard() {
     link.setPort(&port);
     EventControlModel page(board.store);
     BoardSession session{link, page, nullptr, nullptr, {}};
-    if (!readAll(session)) {
+    if (!succeeded(readAll(session))) {
         std::fprintf(stderr, "cannot read the demo board\n");
         std::exit(1);
     }

@@ -135,7 +135,7 @@ bool runAtBaud(int baud, const FullBoard& full, std::vector<double>& processCpu)
     page.setEnableMap(full.enableMap);
     BoardSession session{link, page, nullptr, nullptr, {}};
 
-    const Figures write = measure(port, [&] { return writeAll(session); });
+    const Figures write = measure(port, [&] { return succeeded(writeAll(session)); });
     printRow(baud, "Write All", write);
 
     initialiseStore(store);
@@ -143,7 +143,7 @@ bool runAtBaud(int baud, const FullBoard& full, std::vector<double>& processCpu)
     port.recording = &recorded;
     const Figures read = measure(port, [&] {
         link.state().setBidirectional(true);
-        return readAll(session);
+        return succeeded(readAll(session));
     });
     printRow(baud, "Read All", read);
     port.recording = nullptr;
@@ -151,7 +151,7 @@ bool runAtBaud(int baud, const FullBoard& full, std::vector<double>& processCpu)
 
     store = full.store;
     VerificationReport report;
-    const Figures verify = measure(port, [&] { return runVerifyAll(session, report); });
+    const Figures verify = measure(port, [&] { return succeeded(runVerifyAll(session, report)); });
     printRow(baud, "Verify All", verify);
 
     // The reads go to the same board again: the replies are the same.

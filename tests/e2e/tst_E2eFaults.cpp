@@ -11,6 +11,7 @@
 #include "Link.h"
 #include "LinkMessages.h"
 #include "ProgramRig.h"
+#include "OutcomeText.h"
 #include "RecordingPrompts.h"
 #include "SerialBytePort.h"
 #include "SimulatedBoardPort.h"
@@ -101,7 +102,7 @@ DemoReference readDemoBoard() {
     link.setPort(&port);
     EventControlModel page(ref.store);
     BoardSession s{link, page, nullptr, nullptr, {}};
-    ref.ok = readAll(s) && prompts.entries.empty();
+    ref.ok = succeeded(readAll(s)) && prompts.entries.empty();
     ref.enableMap = page.enableMap();
     return ref;
 }
@@ -266,7 +267,7 @@ private slots:
         KillAtPin killer(sim, r.store, 10);
         if (pullCable) r.session.progress = &killer;
 
-        QVERIFY(!readAll(r.session));
+        QCOMPARE(readAll(r.session), Outcome::Failed);
         QVERIFY2(r.prompts.entries.size() == 1, r.joinedTexts().c_str());
         QVERIFY2(isExpectedMessage(r.texts()[0], message), r.texts()[0].c_str());
 
@@ -300,7 +301,7 @@ private slots:
         if (pullCable) r.session.progress = &killer;
 
         VerificationReport report;
-        QVERIFY(!runVerifyAll(r.session, report));
+        QCOMPARE(runVerifyAll(r.session, report), Outcome::Failed);
         QVERIFY2(report.text().ends_with("Verification Stopped"), report.text().c_str());
         QVERIFY2(report.text().find("does not compare") == std::string::npos, report.text().c_str());
         QVERIFY2(r.prompts.entries.size() == 1, r.joinedTexts().c_str());
@@ -315,22 +316,23 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<bool>("pullCable");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<bool>("sent");
+        QTest::addColumn<Outcome>("outcome");
+        // A lost acknowledgement does not stop the writes, but the run is no success.
         QTest::newRow("dropped reply") << "drop:" + QString::number(kLateWrite) << false
-                                       << QString(linkmsg::kNoResponse) << true;
+                                       << QString(linkmsg::kNoResponse) << Outcome::Unacknowledged;
         QTest::newRow("other sequence bit") << "seq:" + QString::number(kHalfWrite) << false
-                                            << QString(linkmsg::kInvalidResponse) << true;
+                                            << QString(linkmsg::kInvalidResponse) << Outcome::Unacknowledged;
         QTest::newRow("stale reply") << "stale:" + QString::number(kHalfWrite) << false
-                                     << QString(linkmsg::kInvalidResponse) << true;
+                                     << QString(linkmsg::kInvalidResponse) << Outcome::Unacknowledged;
         QTest::newRow("line gone half-way") << "disconnect:" + QString::number(kHalfWrite) << false
-                                            << QString(linkmsg::kPortLost) << false;
-        QTest::newRow("board process killed") << "" << true << QString(linkmsg::kPortLost) << false;
+                                            << QString(linkmsg::kPortLost) << Outcome::Failed;
+        QTest::newRow("board process killed") << "" << true << QString(linkmsg::kPortLost) << Outcome::Failed;
     }
     void inProcess_writeAll_leavesTheStore() {
         QFETCH(QString, fault);
         QFETCH(bool, pullCable);
         QFETCH(QString, message);
-        QFETCH(bool, sent);
+        QFETCH(Outcome, outcome);
         const QString board = path(QString("wboard%1").arg(++m_case));
         SimBoard sim(board, QStringList{"--factory"} + faultArgs(fault));
         QVERIFY(sim.ready);
@@ -341,7 +343,7 @@ private slots:
         KillAtPin killer(sim, r.store, 10);
         if (pullCable) r.session.progress = &killer;
 
-        QCOMPARE(writeAll(r.session), sent);
+        QCOMPARE(writeAll(r.session), outcome);
         QVERIFY2(r.prompts.entries.size() == 1, r.joinedTexts().c_str());
         QVERIFY2(isExpectedMessage(r.texts()[0], message), r.texts()[0].c_str());
         QVERIFY(r.store == m_demo.store);
@@ -355,10 +357,10 @@ private slots:
         QVERIFY(sim.ready);
         SerialRig r(board);
         QVERIFY2(r.port, r.error.c_str());
-        QVERIFY(!readAll(r.session));
+        QCOMPARE(readAll(r.session), Outcome::Failed);
         QVERIFY2(r.prompts.entries.size() == 1, r.joinedTexts().c_str());
         r.prompts.clear();
-        QVERIFY(readAll(r.session));
+        QCOMPARE(readAll(r.session), Outcome::Done);
         QVERIFY2(r.prompts.entries.empty(), r.joinedTexts().c_str());
         QVERIFY(r.store.pins == m_demo.store.pins);
         QVERIFY(r.store.eventControl == m_demo.store.eventControl);

@@ -1,6 +1,7 @@
 // Event-control transactions over a scripted port.
 
 #include "EventControlTransactions.h"
+#include "PinEventOperations.h"
 #include "PinEventMessages.h"
 #include "tst_pins_Rig.h"
 #include "tst_pins_Runners.h"
@@ -20,7 +21,7 @@ private slots:
         rig.store.eventControl[3].eventOn = {2, -1, 11, 0, 0};
         rig.store.eventControl[3].eventOff = {-1, -1, -1, 5, 0};
         rig.page.spinPin(4);
-        QVERIFY(writePinEvents(rig.session));
+        QCOMPARE(writePinEvents(rig.session), Outcome::Done);
         QCOMPARE(rig.requests(), (std::vector<Payload>{{100, 3, 0x02, 0x1F, 0x2B, 0x30}, {101, 3, 0x0F, 0x1F, 0x2F, 0x35}}));
         QCOMPARE(rig.clock.sleeps(), 2);
     }
@@ -29,13 +30,16 @@ private slots:
         PinRig rig;
         rig.link.state().setBidirectional(false);
         rig.label.show();
-        QVERIFY(writeAllEvents(rig.session));
+        QCOMPARE(writeAllEvents(rig.session), Outcome::Done);
         const auto reqs = rig.requests();
         QCOMPARE(reqs.size(), std::size_t(64));
         QCOMPARE(reqs[0], (Payload{100, 0, 0x0F, 0x1F, 0x2F, 0x3F}));
         QCOMPARE(reqs[31][1], 31);
         QCOMPARE(reqs[32][0], 101);
         QCOMPARE(rig.clock.sleeps(), 64);
+        // The label belongs to the operation that runs this part, not to the part.
+        QVERIFY(rig.label.visible());
+        QCOMPARE(runECWriteAll(rig.session), Outcome::Done);
         QVERIFY(!rig.label.visible());
     }
 
@@ -47,7 +51,7 @@ private slots:
             return std::nullopt;
         });
         rig.page.spinPin(8);
-        QVERIFY(readAllEvents(rig.session));
+        QCOMPARE(readAllEvents(rig.session), Outcome::Done);
         QCOMPARE(rig.requests().size(), std::size_t(64));
         QCOMPARE(rig.store.eventControl[7].eventOn, (std::array<int16_t, 5>{7, -1, -1, 11, 0}));
         QCOMPARE(rig.store.eventControl[30].eventOff, (std::array<int16_t, 5>{-1, 3, -1, 14, 0}));
@@ -59,7 +63,7 @@ private slots:
     void readAllEvents_malformedRepliesEndEachHalfButNotTheOperation() {
         PinRig rig;
         rig.answerWith([](const Payload& p) -> std::optional<Payload> { return Payload{p[0], p[1], 1}; });
-        QVERIFY(readAllEvents(rig.session));
+        QCOMPARE(readAllEvents(rig.session), Outcome::Done);
         QCOMPARE(rig.prompts.texts(), (std::vector<std::string>{msg::kReadEventOnNotSupported, msg::kReadEventOffNotSupported}));
         QCOMPARE(rig.requests(), (std::vector<Payload>{{116, 0}, {117, 0}}));
     }
@@ -71,7 +75,7 @@ private slots:
             if (p[0] == 116) return Payload{116, p[1], 127, 15, 31, 47, 63};
             return std::nullopt;
         });
-        QVERIFY(!readAllEvents(rig.session));
+        QCOMPARE(readAllEvents(rig.session), Outcome::Failed);
         QCOMPARE(rig.requests().size(), std::size_t(5));
         QCOMPARE(rig.prompts.entries.size(), std::size_t(1));  // the link's own message
     }
@@ -93,11 +97,11 @@ private slots:
             if (p[0] == 117) return Payload{117, p[1], 15, 31, 47, 63};
             return std::nullopt;
         });
-        QVERIFY(!(write ? writeAllEvents(rig.session) : readAllEvents(rig.session)));
+        QCOMPARE(write ? runECWriteAll(rig.session) : runECReadAll(rig.session), Outcome::Cancelled);
         QCOMPARE(rig.requests().size(), std::size_t(64));
         QCOMPARE(rig.prompts.texts(), std::vector<std::string>{kOperationCancelled});
         QVERIFY(rig.progress.reports.back().done < 64);
-        if (write) QVERIFY(!rig.label.visible());
+        QVERIFY(!rig.label.visible());
     }
 
     void readPinEvents_malformedReply() {
@@ -106,7 +110,7 @@ private slots:
             if (p[0] == 116) return Payload{116, p[1], 127, 0x02, 0x1F, 0x2F, 0x3F};
             return Payload{117, p[1]};
         });
-        QVERIFY(!readPinEvents(rig.session));
+        QCOMPARE(readPinEvents(rig.session), Outcome::Failed);
         QCOMPARE(rig.prompts.texts(), std::vector<std::string>{msg::kFunctionNotSupported});
         QCOMPARE(int(rig.store.eventControl[0].eventOn[0]), 2);
         QCOMPARE(rig.session.refreshes.items(), std::vector<Refresh>{Refresh::EventControlPage});
@@ -127,7 +131,7 @@ private slots:
         rig.page.setInitEnable(7, true);
         const wire::EnableMap before = rig.page.enableMap();
         rig.answerWith([&](const Payload&) { return std::optional<Payload>(reply); });
-        const bool ok = readEnableMap(rig.session);
+        const bool ok = succeeded(readEnableMap(rig.session));
         QCOMPARE(rig.requests(), (std::vector<Payload>{{112, 11}}));
         QCOMPARE(rig.session.refreshes.contains(Refresh::EnableMap), ok);
         if (message.isEmpty()) {
@@ -145,10 +149,10 @@ private slots:
     void writeEnableMap_freshPageSends15And15() {
         PinRig rig;
         rig.link.state().setBidirectional(false);
-        QVERIFY(writeEnableMap(rig.session));
+        QCOMPARE(writeEnableMap(rig.session), Outcome::Done);
         rig.page.setInitEnable(0, true);
         rig.page.setInitEnable(7, true);
-        QVERIFY(writeEnableMap(rig.session));
+        QCOMPARE(writeEnableMap(rig.session), Outcome::Done);
         QCOMPARE(rig.requests(), (std::vector<Payload>{{96, 11, 15, 15}, {96, 11, 14, 7}}));
         QCOMPARE(rig.clock.sleeps(), 0);
     }

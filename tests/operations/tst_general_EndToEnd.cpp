@@ -158,15 +158,56 @@ class TstGeneralEndToEnd : public QObject {
     Q_OBJECT
 
 private slots:
+    void wholeBoard_countsOneProgressFrom0ToItsTotal_data() {
+        QTest::addColumn<bool>("write");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("firstPin");  // index of the report naming "Pin 1"
+        QTest::newRow("Write All") << true << kWriteAllItems << 5;
+        QTest::newRow("Read All") << false << kReadAllItems << 7;
+    }
+    void wholeBoard_countsOneProgressFrom0ToItsTotal() {
+        QFETCH(bool, write);
+        QFETCH(int, total);
+        QFETCH(int, firstPin);
+        EndToEnd t;
+        struct Counting : Progress {
+            const BusyLabel* label = nullptr;
+            bool labelShownThroughout = true;
+            std::vector<std::pair<int, int>> counts;
+            std::vector<std::string> names;
+            void report(int done, int all, const std::string& what) override {
+                counts.emplace_back(done, all);
+                names.push_back(what);
+                labelShownThroughout = labelShownThroughout && label->visible();
+            }
+        } progress;
+        progress.label = &t.writer.label;
+        t.writer.session.progress = &progress;
+        t.writer.label.show();
+        QCOMPARE(write ? writeAll(t.writer.session) : readAll(t.writer.session), Outcome::Done);
+        // The busy label stays from the start to the end, not to the end of a part.
+        QVERIFY(progress.labelShownThroughout);
+        QVERIFY(!t.writer.label.visible());
+        // Every item once, in order, then the end: 0, 1, ... total, against one total.
+        QCOMPARE(progress.counts.size(), std::size_t(total + 1));
+        for (int i = 0; i <= total; ++i) QCOMPARE(progress.counts[std::size_t(i)], std::make_pair(i, total));
+        QCOMPARE(progress.names.front(), std::string("General settings"));
+        QCOMPARE(progress.names[std::size_t(firstPin)], std::string("Pin 1"));
+        QCOMPARE(progress.names[std::size_t(firstPin + 32)], std::string("Event-On, pin 1"));
+        QCOMPARE(progress.names[std::size_t(firstPin + 64)], std::string("Event-Off, pin 1"));
+        QCOMPARE(progress.names[std::size_t(firstPin + 96)], std::string("Event control"));
+        QCOMPARE(progress.names.back(), std::string());
+    }
+
     void writeAll_thenReadAllIntoAFreshStore() {
         EndToEnd t;
-        QVERIFY(writeAll(t.writer.session));
+        QCOMPARE(writeAll(t.writer.session), Outcome::Done);
         QVERIFY(t.writer.prompts.entries.empty());
         QCOMPARE(t.memory().idString(), std::string("Yard West 12"));
 
         ToolSession reader(t.clock, t.port);
         reader.label.show();
-        QVERIFY(readAll(reader.session));
+        QCOMPARE(readAll(reader.session), Outcome::Done);
         QVERIFY(reader.prompts.entries.empty());
         QVERIFY(!reader.label.visible());
         QCOMPARE(reader.store.general.firmwareVersion, std::string("3.2.0.14"));
@@ -187,10 +228,10 @@ private slots:
         QVERIFY(reader.store == whole);
 
         // Both the writer's and the reader's copy verify clean.
-        QVERIFY(runVerifyAll(t.writer.session, t.writer.report));
+        QCOMPARE(runVerifyAll(t.writer.session, t.writer.report), Outcome::Done);
         QCOMPARE(t.writer.report.lines(), kVerifyAllGood);
         QVERIFY(t.writer.report.text().ends_with("Verify OK"));
-        QVERIFY(runVerifyAll(reader.session, reader.report));
+        QCOMPARE(runVerifyAll(reader.session, reader.report), Outcome::Done);
         QCOMPARE(reader.report.lines(), kVerifyAllGood);
     }
 
@@ -198,14 +239,14 @@ private slots:
         EndToEnd t;
         const sim::FrameLog& log = t.port.line().log();
         std::size_t first = log.records().size();
-        QVERIFY(writeAll(t.writer.session));
+        QCOMPARE(writeAll(t.writer.session), Outcome::Done);
         // The serial addressing settings go last, after the enable map.
         QCOMPARE(requestOutline(log, first),
                  (std::vector<std::string>{"w10", "w5", "w4", "w12", "w6", "w7", "w1", "w13", "pins", "events",
                                            "w11", "w8", "w3", "w2"}));
         first = log.records().size();
         ToolSession reader(t.clock, t.port);
-        QVERIFY(readAll(reader.session));
+        QCOMPARE(readAll(reader.session), Outcome::Done);
         QCOMPARE(requestOutline(log, first),
                  (std::vector<std::string>{"g0", "g10", "g5", "g4", "g12", "g8", "g2", "g3", "g6", "g7", "g1",
                                            "g13", "pins", "events", "g11"}));
@@ -213,12 +254,12 @@ private slots:
 
     void oneChangedStepOnTheBoard() {
         EndToEnd t;
-        QVERIFY(writeAll(t.writer.session));
+        QCOMPARE(writeAll(t.writer.session), Outcome::Done);
         QCOMPARE(int(t.writer.store.pins[4].aspectConfig), 3);
         auto& step = t.memory().pins[4].steps[2][1];
         step[1] = uint8_t((step[1] + 1) % 128);  // W0 of aspect 2, step 1 of pin 4
         const int before = t.port.line().exchanges();
-        QVERIFY(!runVerifyAll(t.writer.session, t.writer.report));
+        QCOMPARE(runVerifyAll(t.writer.session, t.writer.report), Outcome::Failed);
         std::vector<std::string> expected(kVerifyAllGood.begin(), kVerifyAllGood.end() - 1);
         expected.push_back("Pin 5: Aspect 2 does not compare");
         expected.push_back("Verification Stopped");
@@ -231,16 +272,16 @@ private slots:
         QCOMPARE(t.port.line().exchanges() - before, 11 + 65 + 4 * kPinCount + steps);
 
         t.writer.report.clear();
-        QVERIFY(!runVerifyAllPins(t.writer.session, t.writer.report));
+        QCOMPARE(runVerifyAllPins(t.writer.session, t.writer.report), Outcome::Failed);
         QVERIFY(!t.writer.report.text().ends_with("Verify OK"));
     }
 
     void changedExtendedAddressStopsBeforeEventControl() {
         EndToEnd t;
-        QVERIFY(writeAll(t.writer.session));
+        QCOMPARE(writeAll(t.writer.session), Outcome::Done);
         t.memory().general[sim::kItemExtendedAddress][0] = 18;
         const int before = t.port.line().exchanges();
-        QVERIFY(!runVerifyAll(t.writer.session, t.writer.report));
+        QCOMPARE(runVerifyAll(t.writer.session, t.writer.report), Outcome::Failed);
         QCOMPARE(t.writer.report.lines(),
                  (std::vector<std::string>{"Start General Settings Verification", "eXtended Address does not compare",
                                            "Verification Stopped"}));
@@ -249,7 +290,7 @@ private slots:
 
     void readAll_cancelKeepsWhatWasRead() {
         EndToEnd t;
-        QVERIFY(writeAll(t.writer.session));
+        QCOMPARE(writeAll(t.writer.session), Outcome::Done);
         ToolSession reader(t.clock, t.port);
         // Cancel once the tool has started on pin 3 (progress names it "Pin 4").
         struct CancelAtPin : Progress {
@@ -259,7 +300,7 @@ private slots:
         } progress;
         reader.session.progress = &progress;
         const int before = t.port.line().exchanges();
-        QVERIFY(!readAll(reader.session));
+        QCOMPARE(readAll(reader.session), Outcome::Cancelled);
         QCOMPARE(reader.prompts.texts(), std::vector<std::string>{kOperationCancelled});
         GeneralSettings expected = t.writer.store.general;
         expected.firmwareVersion = "3.2.0.14";
@@ -311,7 +352,7 @@ private slots:
 
     void liveControlAndFeedback_reachTheBoard() {
         EndToEnd t;
-        QVERIFY(writeAll(t.writer.session));
+        QCOMPARE(writeAll(t.writer.session), Outcome::Done);
         auto& board = t.port.line().board();
         ConfigurationStore& s = t.writer.store;
         LiveControl live(t.writer.link);
@@ -351,7 +392,7 @@ private slots:
 
     void erase_restoresTheFactoryDefaults() {
         EndToEnd t;
-        QVERIFY(writeAll(t.writer.session));
+        QCOMPARE(writeAll(t.writer.session), Outcome::Done);
         QVERIFY(!(t.memory() == sim::BoardMemory::factoryDefaults()));
         t.writer.prompts.answers = {PromptAnswer::Ok, PromptAnswer::Ok};
         eraseConfiguration(t.writer.session);

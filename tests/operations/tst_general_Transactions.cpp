@@ -23,7 +23,7 @@ private slots:
         b.items[0] = {3, 2, 0, 14};
         rig.board = b.function();
         rig.link.state().setBidirectional(false);  // the read ticks it itself
-        QVERIFY(readVersion(rig.session));
+        QCOMPARE(readVersion(rig.session), Outcome::Done);
         QCOMPARE(rig.store.general.firmwareVersion, std::string("3.2.0.14"));
         QCOMPARE(rig.requests, (std::vector<Payload>{{112, 0}}));
         QVERIFY(rig.texts().empty());
@@ -44,7 +44,7 @@ private slots:
         ItemBoard b;
         b.raw[0] = reply;
         rig.board = b.function();
-        QVERIFY(!readVersion(rig.session));
+        QCOMPARE(readVersion(rig.session), Outcome::Failed);
         QCOMPARE(rig.store.general.firmwareVersion, std::string("Unknown"));
         QCOMPARE(rig.texts(), std::vector<std::string>{message.toStdString()});
     }
@@ -52,7 +52,7 @@ private slots:
     void readVersion_noReplyShowsUnknownWithoutOwnMessage() {
         GeneralRig rig;
         rig.store.general.firmwareVersion = "1.0.0.1";
-        QVERIFY(!readVersion(rig.session));
+        QCOMPARE(readVersion(rig.session), Outcome::Failed);
         QCOMPARE(rig.store.general.firmwareVersion, std::string("Unknown"));
         // Only the link's own message.
         QCOMPARE(rig.texts(), std::vector<std::string>{"No response received, resetting bidirectional communication"});
@@ -63,18 +63,18 @@ private slots:
         ItemBoard b;
         b.items[10] = {'T', 'a', 'r', 'v', 'e', 'x', '-', '0', '1', '2', '3', '4', '5'};
         rig.board = b.function();
-        QVERIFY(readIdString(rig.session));
+        QCOMPARE(readIdString(rig.session), Outcome::Done);
         QCOMPARE(rig.store.general.idString, std::string("Tarvex-012345"));
 
         b.raw[10] = {112, 10};  // n = 2: an empty string is well-formed
-        QVERIFY(readIdString(rig.session));
+        QCOMPARE(readIdString(rig.session), Outcome::Done);
         QCOMPARE(rig.store.general.idString, std::string());
 
         rig.store.general.idString = "keep";
         b.raw[10] = {112};
-        QVERIFY(!readIdString(rig.session));
+        QCOMPARE(readIdString(rig.session), Outcome::Failed);
         b.raw[10] = {112, 11, 'x'};
-        QVERIFY(!readIdString(rig.session));
+        QCOMPARE(readIdString(rig.session), Outcome::Failed);
         QCOMPARE(rig.store.general.idString, std::string("keep"));
         QCOMPARE(rig.texts(), (std::vector<std::string>{"No valid response", "No valid response"}));
     }
@@ -97,7 +97,7 @@ private slots:
         QFETCH(Payload, sent);
         GeneralRig rig;
         rig.store.general.idString = field.toStdString();
-        QVERIFY(tarvex::writeIdString(rig.session));
+        QCOMPARE(tarvex::writeIdString(rig.session), Outcome::Done);
         QCOMPARE(rig.store.general.idString, after.toStdString());
         QCOMPARE(rig.requests, std::vector<Payload>{sent});
     }
@@ -105,7 +105,7 @@ private slots:
     void writeIdString_refusesA7BitOverflowAndSendsNothing() {
         GeneralRig rig;
         rig.store.general.idString = "Caf\xE9";
-        QVERIFY(!tarvex::writeIdString(rig.session));
+        QCOMPARE(tarvex::writeIdString(rig.session), Outcome::Failed);
         QVERIFY(rig.requests.empty());
         QVERIFY(rig.port.writes().empty());
         QCOMPARE(rig.prompts.entries.size(), std::size_t(1));
@@ -123,7 +123,7 @@ private slots:
         g.xdccAddress = "2046";
         g.dccPacketRetention = 3;
         g.dccBasicPacketStateInvert = 1;
-        QVERIFY(writeDccSettings(rig.session));
+        QCOMPARE(writeDccSettings(rig.session), Outcome::Done);
         QCOMPARE(rig.requests, (std::vector<Payload>{{96, 5, 7}, {96, 4, 44, 4}, {96, 12, 62, 31}}));
 
         GeneralRig reader;
@@ -132,7 +132,7 @@ private slots:
         b.items[4] = {44, 4};
         b.items[12] = {62, 31};
         reader.board = b.function();
-        QVERIFY(readDccSettings(reader.session));
+        QCOMPARE(readDccSettings(reader.session), Outcome::Done);
         const GeneralSettings& r = reader.store.general;
         QCOMPARE(r.dccAddress, std::string("300"));
         QCOMPARE(r.xdccAddress, std::string("2046"));
@@ -146,7 +146,7 @@ private slots:
         GeneralRig rig;
         rig.store.general.dccAddress = "2.5";   // half to the even neighbour
         rig.store.general.xdccAddress = "x";    // not a number: 0
-        QVERIFY(writeDccSettings(rig.session));
+        QCOMPARE(writeDccSettings(rig.session), Outcome::Done);
         QCOMPARE(rig.requests[1], (Payload{96, 4, 2, 0}));
         QCOMPARE(rig.requests[2], (Payload{96, 12, 0, 0}));
     }
@@ -158,7 +158,7 @@ private slots:
         b.items[4] = {0, 0};
         b.items[12] = {63, 127};  // 8191: above 2046
         rig.board = b.function();
-        QVERIFY(readDccSettings(rig.session));
+        QCOMPARE(readDccSettings(rig.session), Outcome::Done);
         QCOMPARE(rig.store.general.dccAddress, std::string("1"));
         QCOMPARE(rig.store.general.xdccAddress, std::string("2046"));
     }
@@ -185,7 +185,7 @@ private slots:
         b.items[12] = {1, 1};
         b.raw[item] = reply;
         rig.board = b.function();
-        QVERIFY(readDccSettings(rig.session));  // valid replies: true even when malformed
+        QCOMPARE(readDccSettings(rig.session), Outcome::Done);  // valid replies: true even when malformed
         QCOMPARE(rig.requests.size(), std::size_t(3));
         QCOMPARE(rig.texts(), std::vector<std::string>{message.toStdString()});
         const GeneralSettings& g = rig.store.general;
@@ -199,7 +199,7 @@ private slots:
         ItemBoard b;
         b.items[5] = {3};
         rig.board = b.function();
-        QVERIFY(!readDccSettings(rig.session));
+        QCOMPARE(readDccSettings(rig.session), Outcome::Failed);
         QCOMPARE(rig.requests, (std::vector<Payload>{{112, 5}, {112, 4}}));
     }
 
@@ -209,7 +209,7 @@ private slots:
         g.nativeMode = 1;
         g.extGroupMask = 0x8421;
         g.moduleExtendedAddress = 95;
-        QVERIFY(writeAddressSettings(rig.session));
+        QCOMPARE(writeAddressSettings(rig.session), Outcome::Done);
         QCOMPARE(rig.requests, (std::vector<Payload>{{96, 8, 0, 64}, {96, 3, 1, 2, 4, 8}, {96, 2, 95}}));
     }
 
@@ -227,7 +227,7 @@ private slots:
             return inner(p);
         };
         rig.store.general.pellamAddress = 9;
-        QVERIFY(readAddressSettings(rig.session));
+        QCOMPARE(readAddressSettings(rig.session), Outcome::Done);
         QVERIFY(suppressedDuringRead);
         QVERIFY(!rig.store.suppressChangeEvents);
         const GeneralSettings& g = rig.store.general;
@@ -238,7 +238,7 @@ private slots:
         QCOMPARE(int(g.extGroupMask), 0x8421);
 
         b.items[8] = {1, 9};
-        QVERIFY(readAddressSettings(rig.session));
+        QCOMPARE(readAddressSettings(rig.session), Outcome::Done);
         QCOMPARE(int(g.pellamFlexAddressing), 1);
         QCOMPARE(int(g.nativeMode), 0);
         QCOMPARE(int(g.pellamAddress), 9);
@@ -266,7 +266,7 @@ private slots:
         b.items[3] = {15, 15, 15, 15};
         b.raw[item] = reply;
         rig.board = b.function();
-        QVERIFY(readAddressSettings(rig.session));
+        QCOMPARE(readAddressSettings(rig.session), Outcome::Done);
         QCOMPARE(rig.texts(), std::vector<std::string>{message.toStdString()});
         QCOMPARE(int(rig.store.general.pellamAddress), item == 8 ? 0 : 5);
         QCOMPARE(int(rig.store.general.moduleExtendedAddress), item == 2 ? 0 : 7);
@@ -277,14 +277,14 @@ private slots:
         GeneralRig rig;
         rig.store.general.greenLedFunctions = 0x09;
         rig.store.general.orangeLedFunctions = 0x40;
-        QVERIFY(writeLedConfig(rig.session));
+        QCOMPARE(writeLedConfig(rig.session), Outcome::Done);
         QCOMPARE(rig.requests, (std::vector<Payload>{{96, 6, 9}, {96, 7, 64}}));
 
         ItemBoard b;
         b.items[6] = {0};
         b.raw[7] = {112, 7};  // malformed: orange not taken, message, and on
         rig.board = b.function();
-        QVERIFY(readLedConfig(rig.session));
+        QCOMPARE(readLedConfig(rig.session), Outcome::Done);
         QCOMPARE(int(rig.store.general.greenLedFunctions), 0);  // the page shows "Idle Flash" grey
         QCOMPARE(int(rig.store.general.orangeLedFunctions), 0x40);
         QCOMPARE(rig.texts(), std::vector<std::string>{"No valid response"});
@@ -296,7 +296,7 @@ private slots:
         ItemBoard b;
         b.items[1] = {1, 2, 4, 0};
         rig.board = b.function();
-        QVERIFY(!readHardwareConfig(rig.session));
+        QCOMPARE(readHardwareConfig(rig.session), Outcome::Failed);
         QCOMPARE(rig.texts(), std::vector<std::string>{"No valid response byte"});
         QCOMPARE(rig.store.general.hardwareConfig, (std::array<uint8_t, 4>{1, 2, 3, 3}));
     }
@@ -314,7 +314,7 @@ private slots:
         ItemBoard b;
         b.raw[1] = reply;
         rig.board = b.function();
-        QVERIFY(readHardwareConfig(rig.session));
+        QCOMPARE(readHardwareConfig(rig.session), Outcome::Done);
         QCOMPARE(rig.texts(), std::vector<std::string>{message.toStdString()});
         QCOMPARE(rig.store.general.hardwareConfig, (std::array<uint8_t, 4>{}));
     }
@@ -322,7 +322,7 @@ private slots:
     void hardwareConfig_write() {
         GeneralRig rig;
         rig.store.general.hardwareConfig = {1, 2, 3, 0};
-        QVERIFY(writeHardwareConfig(rig.session));
+        QCOMPARE(writeHardwareConfig(rig.session), Outcome::Done);
         QCOMPARE(rig.requests, (std::vector<Payload>{{96, 1, 1, 2, 3, 0}}));
     }
 
@@ -334,18 +334,18 @@ private slots:
         g.serialDataBits = 8;
         g.serialParity = 2;
         g.serialStopBits = 2;
-        QVERIFY(writeSerialSettings(rig.session));
+        QCOMPARE(writeSerialSettings(rig.session), Outcome::Done);
         QCOMPARE(rig.requests, (std::vector<Payload>{{96, 13, 1, 106}}));
 
         GeneralRig reader;
         ItemBoard b;
         b.items[13] = {1, 106};
         reader.board = b.function();
-        QVERIFY(readSerialSettings(reader.session));
+        QCOMPARE(readSerialSettings(reader.session), Outcome::Done);
         QCOMPARE(reader.store.general, g);
 
         b.raw[13] = {112, 13, 1};
-        QVERIFY(readSerialSettings(reader.session));
+        QCOMPARE(readSerialSettings(reader.session), Outcome::Done);
         QCOMPARE(reader.texts(), std::vector<std::string>{"No valid response, size = 3 expected = 4"});
     }
 
@@ -404,7 +404,7 @@ private slots:
         label.show();
         rig.session.busyLabel = &label;
         rig.store.pins[0].dccAddressCount = 3;  // the indexes are recomputed even so
-        QVERIFY(!readAll(rig.session));
+        QCOMPARE(readAll(rig.session), Outcome::Failed);
         QCOMPARE(rig.requests, (std::vector<Payload>{{112, 0}}));
         QCOMPARE(int(rig.store.dccAddressIndex[1]), 3);
         QVERIFY(!label.visible());
@@ -413,13 +413,35 @@ private slots:
                                        Refresh::AspectDetails, Refresh::PinConfigPage}));
     }
 
+    void write_lostAcknowledgementGoesOnButIsNoSuccess_data() {
+        QTest::addColumn<bool>("bidirectional");
+        QTest::addColumn<bool>("badAcknowledgement");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::newRow("every write acknowledged") << true << false << Outcome::Done;
+        QTest::newRow("one acknowledgement invalid") << true << true << Outcome::Unacknowledged;
+        QTest::newRow("no acknowledgement asked for") << false << true << Outcome::Done;
+    }
+    void write_lostAcknowledgementGoesOnButIsNoSuccess() {
+        QFETCH(bool, bidirectional);
+        QFETCH(bool, badAcknowledgement);
+        QFETCH(Outcome, outcome);
+        GeneralRig rig;
+        rig.link.state().setBidirectional(bidirectional);
+        rig.board = [&](const Payload& p) -> std::optional<Payload> {
+            if (badAcknowledgement && p.size() > 1 && p[0] == 96 && p[1] == 4) return kReplyWithOtherSequenceBit;
+            return std::nullopt;
+        };
+        QCOMPARE(writeDccSettings(rig.session), outcome);  // item 4: the DCC address
+        QCOMPARE(rig.requestsOf(96).size(), std::size_t(3));  // all three went out
+    }
+
     void writeAll_stopsAtTheRefusedIdStringAndSendsNothing() {
         GeneralRig rig;
         rig.store.general.idString = "\xC4nderung";
         BusyLabel label;
         label.show();
         rig.session.busyLabel = &label;
-        QVERIFY(!writeAll(rig.session));
+        QCOMPARE(writeAll(rig.session), Outcome::Failed);
         QVERIFY(rig.port.writes().empty());
         QVERIFY(!label.visible());
     }
@@ -427,7 +449,7 @@ private slots:
     void writeAll_cancelStopsBeforeTheNextExchange() {
         GeneralRig rig;
         rig.cancelAfter = 2;  // while the DCC options go out
-        QVERIFY(!writeAll(rig.session));
+        QCOMPARE(writeAll(rig.session), Outcome::Cancelled);
         QCOMPARE(rig.requests.size(), std::size_t(2));
         QCOMPARE(rig.texts(), std::vector<std::string>{kOperationCancelled});
     }

@@ -7,6 +7,7 @@
 #include "EventControlModel.h"
 #include "Frames.h"
 #include "Link.h"
+#include "OutcomeText.h"
 #include "RecordingPrompts.h"
 #include "ScriptedPort.h"
 

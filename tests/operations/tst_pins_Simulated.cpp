@@ -181,12 +181,12 @@ private slots:
         SimSession writer(rig.clock, rig.port);
         fillRichly(writer.store);
         markOutsideShapes(writer.store);
-        QVERIFY(writeEveryPin(writer.session));
+        QCOMPARE(writeEveryPin(writer.session), Outcome::Done);
         QVERIFY(writer.prompts.entries.empty());
 
         SimSession reader(rig.clock, rig.port);
         markOutsideShapes(reader.store);
-        QVERIFY(readEveryPin(reader.session));
+        QCOMPARE(readEveryPin(reader.session), Outcome::Done);
         QVERIFY(reader.prompts.entries.empty());
         for (int p = 0; p < kPinCount; ++p) {
             const std::string diff = differenceInShape(writer.store.pins[std::size_t(p)], reader.store.pins[std::size_t(p)]);
@@ -208,7 +208,7 @@ private slots:
         SimSession tool(rig.clock, rig.port);
         fillRichly(tool.store);
         markOutsideShapes(tool.store);
-        QVERIFY(writeEveryPin(tool.session));
+        QCOMPARE(writeEveryPin(tool.session), Outcome::Done);
         for (const Payload& p : rig.requests()) {
             if (p[0] != 99) continue;
             const auto shape = aspectShapeOf(tool.store.pins[std::size_t(p[1])].aspectConfig);
@@ -232,10 +232,10 @@ private slots:
         SimRig rig;
         SimSession tool(rig.clock, rig.port);
         tool.store.pins[11].aspectConfig = uint8_t(aspectConfig);
-        QVERIFY(writeOnePin(tool.session, 11));
+        QCOMPARE(writeOnePin(tool.session, 11), Outcome::Done);
         QCOMPARE(rig.line().exchanges(), exchanges);
         QCOMPARE(int(rig.line().log().count(sim::Direction::ToTool, sim::FrameKind::Reply)), exchanges);
-        QVERIFY(readOnePin(tool.session, 11));
+        QCOMPARE(readOnePin(tool.session, 11), Outcome::Done);
         QCOMPARE(rig.line().exchanges(), 2 * exchanges);
         QCOMPARE(int(rig.line().log().count(sim::Direction::ToTool, sim::FrameKind::Reply)), 2 * exchanges);
     }
@@ -252,7 +252,7 @@ private slots:
         SimSession tool(rig.clock, rig.port);
         tool.store.pins[9].devicePointer = 0;  // the store's own idea does not count
         tool.store.pins[6].devicePointer = 2;
-        QVERIFY(readDevicePins(tool.session, 6));
+        QCOMPARE(readDevicePins(tool.session, 6), Outcome::Done);
         std::set<int> read;
         for (const Payload& p : rig.requests())
             if (p[0] == 114) read.insert(p[1]);
@@ -268,7 +268,7 @@ private slots:
         rig.line().faults().faults.push_back({sim::FaultKind::DropReply, 15});  // pin 3's address configuration
         SimSession tool(rig.clock, rig.port);
         tool.store.pins[4].dccAddressCount = 6;
-        QVERIFY(!readEveryPin(tool.session));
+        QCOMPARE(readEveryPin(tool.session), Outcome::Failed);
         QCOMPARE(tool.prompts.texts(), std::vector<std::string>{linkmsg::kNoResponse});
         QCOMPARE(rig.requests().size(), std::size_t(15));
         QCOMPARE(tool.progress.reports.back().done, 3);
@@ -281,7 +281,7 @@ private slots:
         rig.memory().pins[1].permanentConfig.clear();  // configuration reply of the echo alone
         rig.memory().pins[2].addressConfig = {1, 40, 64};
         SimSession tool(rig.clock, rig.port);
-        QVERIFY(!readEveryPin(tool.session));
+        QCOMPARE(readEveryPin(tool.session), Outcome::Failed);
         // The configuration's result is not used by a pin read: pin 1 still counts as read.
         QCOMPARE(tool.prompts.texts(), (std::vector<std::string>{msg::kNoValidResponse, msg::kPinAddressConfigInvalid}));
         QCOMPARE(rig.requests().size(), std::size_t(4 + 4 + 3));
@@ -293,12 +293,12 @@ private slots:
         SimSession writer(rig.clock, rig.port);
         fillRichly(writer.store);
         writer.page.setEnableMap({true, false, false, true, false, true, true, false});
-        QVERIFY(writeAllEvents(writer.session));
-        QVERIFY(writeEnableMap(writer.session));
+        QCOMPARE(writeAllEvents(writer.session), Outcome::Done);
+        QCOMPARE(writeEnableMap(writer.session), Outcome::Done);
 
         SimSession reader(rig.clock, rig.port);
-        QVERIFY(readAllEvents(reader.session));
-        QVERIFY(readEnableMap(reader.session));
+        QCOMPARE(readAllEvents(reader.session), Outcome::Done);
+        QCOMPARE(readEnableMap(reader.session), Outcome::Done);
         for (int p = 0; p < kPinCount; ++p)
             for (int e = 0; e < kEventInputs; ++e) {
                 QCOMPARE(reader.store.eventControl[std::size_t(p)].eventOn[std::size_t(e)],
@@ -314,7 +314,7 @@ private slots:
         SimRig rig;
         SimSession tool(rig.clock, rig.port);
         tool.page.setInitEnable(2, true);
-        QVERIFY(readEnableMap(tool.session));
+        QCOMPARE(readEnableMap(tool.session), Outcome::Done);
         for (int k = 0; k < 8; ++k) QVERIFY(!tool.page.initEnable(k));
     }
 };

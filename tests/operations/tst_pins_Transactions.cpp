@@ -46,7 +46,7 @@ private slots:
         PinRig rig;
         rig.link.state().setBidirectional(false);
         rig.store.pins[2].aspectConfig = 3;
-        QVERIFY(writeOnePin(rig.session, 2));
+        QCOMPARE(writeOnePin(rig.session, 2), Outcome::Done);
         QCOMPARE(rig.requests().size(), std::size_t(40));
         QCOMPARE(rig.clock.sleeps(), 39);
         QCOMPARE(rig.clock.slept(), Duration(std::chrono::milliseconds(3900)));
@@ -71,7 +71,7 @@ private slots:
         PinRig rig;
         rig.link.state().setBidirectional(false);
         rig.store.pins[9].aspectConfig = uint8_t(aspectConfig);
-        QVERIFY(writeOnePin(rig.session, 9));
+        QCOMPARE(writeOnePin(rig.session, 9), Outcome::Done);
         const auto reqs = rig.requests();
         QCOMPARE(int(reqs.size()), messages);
         QCOMPARE(reqs[0], (Payload{98, 9, aspectConfig}));
@@ -101,7 +101,7 @@ private slots:
         r.aspects[0].steps[0] = AspectStep{5, 0, 0, 200, 5, 0};
         r.aspects[1].steps[8] = AspectStep{3, 1, 30, 1, 0, 0};
         r.pinConfig = {1, 70, 70, 64, 127, 58, 127, 127, 64, 0, 64, 0, 99};
-        QVERIFY(writeOnePin(rig.session, 5));
+        QCOMPARE(writeOnePin(rig.session, 5), Outcome::Done);
         const auto reqs = rig.requests();
         QCOMPARE(reqs[1], (Payload{100, 5, 114}));
         QCOMPARE(reqs[2], (Payload{102, 5, 10, 19, 93}));
@@ -117,7 +117,7 @@ private slots:
         PinRecord& r = rig.store.pins[1];
         r.pinConfig = {2, 10, 3, 28, 0, 31, 0, 0, 0, 0, 0, 0, 0};
         r.pinConfigActive1 = 17;
-        QVERIFY(writePinConfig(rig.session, PinConfigSet::Active, 1));
+        QCOMPARE(writePinConfig(rig.session, PinConfigSet::Active, 1), Outcome::Done);
         QCOMPARE(rig.requests(), (std::vector<Payload>{{65, 1, 2, 17, 3, 28, 0, 31}}));
         QCOMPARE(rig.clock.sleeps(), 0);
     }
@@ -125,7 +125,7 @@ private slots:
     void writeAspect_withoutShape_sendsNothing() {
         PinRig rig;
         rig.store.pins[3].aspectConfig = 0;
-        QVERIFY(!writeAspect(rig.session, 3, 0));
+        QCOMPARE(writeAspect(rig.session, 3, 0), Outcome::Failed);
         QVERIFY(rig.port.writes().empty());
     }
 
@@ -136,7 +136,7 @@ private slots:
         rig.store.pins[6].devicePointer = -2;
         rig.store.pins[8].devicePointer = -4;
         rig.store.pins[7].devicePointer = 1;  // another device
-        QVERIFY(writeDevicePins(rig.session, 6));
+        QCOMPARE(writeDevicePins(rig.session, 6), Outcome::Done);
         std::set<int> pins;
         for (const auto& p : rig.requests()) pins.insert(pinOf(p));
         QCOMPARE(pins, (std::set<int>{4, 5, 6, 8}));
@@ -151,7 +151,7 @@ private slots:
             if (++sent == 9) rig.port.injectWriteError("The device was removed");
             return {};
         });
-        QVERIFY(!writeEveryPin(rig.session));
+        QCOMPARE(writeEveryPin(rig.session), Outcome::Failed);
         QCOMPARE(rig.requests().size(), std::size_t(9));  // pins 0, 1 and the first of pin 2
         QCOMPARE(pinOf(rig.requests().back()), 2);
     }
@@ -163,7 +163,7 @@ private slots:
         rig.store.pins[4].aspectConfig = 3;
         rig.store.pins[4].initAspect = 2;
         rig.store.pins[4].dccAddressCount = 7;
-        QVERIFY(readOnePin(rig.session, 4));
+        QCOMPARE(readOnePin(rig.session, 4), Outcome::Done);
         QCOMPARE(rig.requests(), (std::vector<Payload>{{114, 4}, {116, 4}, {118, 4}, {113, 4}}));
         const PinRecord& r = rig.store.pins[4];
         QCOMPARE(int(r.aspectConfig), 0);
@@ -187,7 +187,7 @@ private slots:
             return std::nullopt;
         });
         rig.store.pins[5].aspects[0].steps[3] = AspectStep{9, 0, 0, 7, 0, 0};
-        QVERIFY(readPinAspects(rig.session, 5));
+        QCOMPARE(readPinAspects(rig.session, 5), Outcome::Done);
         QCOMPARE(rig.requests().size(), std::size_t(1 + 36 + 2));
         const PinRecord& r = rig.store.pins[5];
         QCOMPARE(r.aspects[0].steps[0], (AspectStep{34, 1, 31, 2, 0, 0}));
@@ -228,7 +228,7 @@ private slots:
             if (p[0] == 115) return Payload{115, p[1], p[2], p[3], 9, 0, 0, 0, 0};
             return plainBoard(p);
         });
-        QVERIFY(!readPinAspects(rig.session, 6));
+        QCOMPARE(readPinAspects(rig.session, 6), Outcome::Failed);
         QCOMPARE(rig.prompts.texts(), std::vector<std::string>{message.toStdString()});
         QCOMPARE(int(rig.requests().size()), requests);
         if (command == 118 && reply.size() == 5 && reply[0] == 118)
@@ -242,7 +242,7 @@ private slots:
             if (p[0] == 116) return Payload{116, p[1], 0x6F, 15, 31, 47, 63};
             return plainBoard(p);
         });
-        QVERIFY(readPinAspects(rig.session, 1));
+        QCOMPARE(readPinAspects(rig.session, 1), Outcome::Done);
         QCOMPARE(int(rig.store.pins[1].initAspect), 0);
         QVERIFY(rig.prompts.entries.empty());
     }
@@ -251,10 +251,10 @@ private slots:
         PinRig rig;
         rig.link.setPort(nullptr);
         rig.link.state().setBidirectional(false);
-        QVERIFY(!readPinAspects(rig.session, 0));
+        QCOMPARE(readPinAspects(rig.session, 0), Outcome::Failed);
         QVERIFY(rig.link.state().bidirectional());
         rig.link.state().setBidirectional(false);
-        QVERIFY(!readPinConfig(rig.session, PinConfigSet::Permanent, 0));
+        QCOMPARE(readPinConfig(rig.session, PinConfigSet::Permanent, 0), Outcome::Failed);
         QVERIFY(rig.link.state().bidirectional());
         // the closed port is the link's to report
         QCOMPARE(rig.prompts.texts(), (std::vector<std::string>{"Select communications port", "Select communications port"}));
@@ -266,7 +266,7 @@ private slots:
             if (p[0] == 118) return std::nullopt;
             return plainBoard(p);
         });
-        QVERIFY(!readOnePin(rig.session, 0));
+        QCOMPARE(readOnePin(rig.session, 0), Outcome::Failed);
         QCOMPARE(rig.prompts.texts(), std::vector<std::string>{linkmsg::kNoResponse});
         QCOMPARE(rig.requests().size(), std::size_t(3));
     }
@@ -294,7 +294,7 @@ private slots:
         rig.store.pins[2].pinConfig = {1, 70, 8, 64, 127, 58, 127, 127, 64, 0, 64, 0, 0};
         rig.store.pins[2].pinConfigActive1 = 70;
         rig.answerWith([&](const Payload&) { return std::optional<Payload>(reply); });
-        QCOMPARE(readPinConfig(rig.session, PinConfigSet(set), 2), ok);
+        QCOMPARE(succeeded(readPinConfig(rig.session, PinConfigSet(set), 2)), ok);
         QCOMPARE(rig.requests(), (std::vector<Payload>{{set ? 113 : 81, 2}}));
         QCOMPARE(int(rig.store.pins[2].pinConfig[1]), element1);
         QCOMPARE(int(rig.store.pins[2].pinConfigActive1), active1);
@@ -314,7 +314,7 @@ private slots:
         PinRig rig;
         rig.store.numberingBase = uint8_t(base);
         rig.answerWith([](const Payload& p) -> std::optional<Payload> { return Payload{118, p[1], 1, 17, 2}; });
-        QVERIFY(!readDevicePins(rig.session, 5));
+        QCOMPARE(readDevicePins(rig.session, 5), Outcome::Failed);
         QCOMPARE(rig.prompts.texts(), std::vector<std::string>{message.toStdString()});
         QCOMPARE(rig.requests().size(), std::size_t(1));
     }
@@ -323,7 +323,7 @@ private slots:
         PinRig rig;
         rig.link.state().setBidirectional(false);
         rig.answerWith(plainBoard);
-        QVERIFY(readDevicePins(rig.session, 3));
+        QCOMPARE(readDevicePins(rig.session, 3), Outcome::Done);
         QVERIFY(rig.port.writes()[0][1] & 0x20);  // the first request already asks for a reply
         // plain board: every pin heads its own device, so only pin 3 is read
         std::set<int> read;
@@ -340,7 +340,7 @@ private slots:
             if (++exchanges == 1 + 32 + 4) rig.progress.requestCancel();  // pin 31's address configuration
             return plainBoard(p);
         });
-        QVERIFY(!readDevicePins(rig.session, 3));
+        QCOMPARE(readDevicePins(rig.session, 3), Outcome::Cancelled);
         QCOMPARE(exchanges, 1 + 32 + 4);
         QCOMPARE(rig.prompts.texts(), std::vector<std::string>{kOperationCancelled});
     }
@@ -348,7 +348,7 @@ private slots:
     void readEveryPin_reportsProgressPerPin() {
         PinRig rig;
         rig.answerWith(plainBoard);
-        QVERIFY(readEveryPin(rig.session));
+        QCOMPARE(readEveryPin(rig.session), Outcome::Done);
         QCOMPARE(rig.requests().size(), std::size_t(32 * 4));
         QCOMPARE(rig.progress.reports.size(), std::size_t(33));
         QCOMPARE(rig.progress.reports[0].done, 0);
@@ -366,7 +366,7 @@ private slots:
             if (p[0] == 118) return Payload{118, p[1], 2, 17, 64};
             return plainBoard(p);
         });
-        QVERIFY(!readEveryPin(rig.session));
+        QCOMPARE(readEveryPin(rig.session), Outcome::Cancelled);
         QCOMPARE(rig.requests().size(), std::size_t(10));
         QCOMPARE(rig.prompts.texts(), std::vector<std::string>{kOperationCancelled});
         QCOMPARE(int(rig.store.pins[1].dccAddressCount), 2);
@@ -384,7 +384,7 @@ private slots:
             if (++sent == 4) rig.progress.requestCancel();
             return {};
         });
-        QVERIFY(!writeOnePin(rig.session, 0));
+        QCOMPARE(writeOnePin(rig.session, 0), Outcome::Cancelled);
         QCOMPARE(rig.requests().size(), std::size_t(4));
         QCOMPARE(rig.prompts.texts(), std::vector<std::string>{kOperationCancelled});
     }

@@ -30,7 +30,10 @@ struct Rig {
         link.setPort(&port);
         for (int i = 0; i < kOperationCount; ++i) {
             const auto op = static_cast<OperationName>(i);
-            scheduler.setRoutine(op, [this, op] { ran.emplace_back(operationNameText(op)); });
+            scheduler.setRoutine(op, [this, op] {
+                ran.emplace_back(operationNameText(op));
+                return Outcome::Done;
+            });
         }
     }
 };
@@ -99,6 +102,7 @@ private slots:
             seen = rig.store.pendingOperation;
             // a click handled while the operation runs schedules a further one
             rig.scheduler.request(OperationName::ECReadAll);
+            return Outcome::Done;
         });
         rig.scheduler.request(OperationName::ReadAll);
         rig.scheduler.tick();

@@ -83,7 +83,7 @@ class TstVerifyChecks : public QObject {
 private slots:
     void verifyAll_matchingBoard() {
         VerifyRig rig;
-        QVERIFY(runVerifyAll(rig.session, rig.report));
+        QCOMPARE(runVerifyAll(rig.session, rig.report), Outcome::Done);
         QCOMPARE(rig.report.lines(), kAllGood);
         QVERIFY(rig.report.text().ends_with("\r\nVerify OK"));
         QVERIFY(rig.texts().empty());
@@ -94,7 +94,7 @@ private slots:
     void verifyAll_numberingFromZeroHasNoNotes() {
         VerifyRig rig;
         rig.store.numberingBase = 0;
-        QVERIFY(runVerifyAll(rig.session, rig.report));
+        QCOMPARE(runVerifyAll(rig.session, rig.report), Outcome::Done);
         QCOMPARE(rig.report.lines(), (std::vector<std::string>{"Start General Settings Verification",
                                                                "Start EC Verification", "Start Pin Verification",
                                                                "Verify OK"}));
@@ -102,18 +102,18 @@ private slots:
 
     void otherDrivers_closingWords() {
         VerifyRig rig;
-        QVERIFY(runVerifyAllPins(rig.session, rig.report));
+        QCOMPARE(runVerifyAllPins(rig.session, rig.report), Outcome::Done);
         QCOMPARE(rig.report.text(), std::string("Start Pin Verification\r\nNote: Numbering starts at 1\r\nVerify OK"));
-        QVERIFY(runEcVerify(rig.session, rig.report));
+        QCOMPARE(runEcVerify(rig.session, rig.report), Outcome::Done);
         QCOMPARE(rig.report.text(),
                  std::string("Start EC Verification\r\nNote: Numbering starts at 1\r\nVerify OK\r\n"));
 
         rig.set({114, 0}, Payload{114, 0, 2});  // aspect configuration differs
-        QVERIFY(!runVerifyAllPins(rig.session, rig.report));
+        QCOMPARE(runVerifyAllPins(rig.session, rig.report), Outcome::Failed);
         QCOMPARE(rig.report.text(),
                  std::string("Start Pin Verification\r\nNote: Numbering starts at 1\r\nPin 1: Aspectconfig does not compare\r\n"));
         rig.set({117, 31}, Payload{117, 31, 0x05, 0x1F, 0x2F, 0x3F});
-        QVERIFY(!runEcVerify(rig.session, rig.report));
+        QCOMPARE(runEcVerify(rig.session, rig.report), Outcome::Failed);
         QVERIFY(!rig.report.text().ends_with("Verify OK\r\n"));
     }
 
@@ -212,7 +212,7 @@ private slots:
         QFETCH(bool, rowsAfterAsked);
         VerifyRig rig;
         rig.set(request, reply);
-        QCOMPARE(runVerifyAll(rig.session, rig.report), passes);
+        QCOMPARE(succeeded(runVerifyAll(rig.session, rig.report)), passes);
 
         std::vector<std::string> expected{"Start General Settings Verification"};
         for (const QString& l : lines) expected.push_back(l.toStdString());
@@ -272,7 +272,7 @@ private slots:
         VerifyRig rig;
         rig.store.numberingBase = uint8_t(base);
         rig.set(request, reply);
-        QCOMPARE(runEcVerify(rig.session, rig.report), passes);
+        QCOMPARE(succeeded(runEcVerify(rig.session, rig.report)), passes);
         std::vector<std::string> expected{"Start EC Verification"};
         if (base == 1) expected.push_back("Note: Numbering starts at 1");
         for (const QString& l : lines) expected.push_back(l.toStdString());
@@ -283,7 +283,7 @@ private slots:
     void eventOn_notSupportedAsksNoFurtherPinsButEventOff() {
         VerifyRig rig;
         rig.set({116, 3}, Payload{116, 3, 127});
-        QVERIFY(!runEcVerify(rig.session, rig.report));
+        QCOMPARE(runEcVerify(rig.session, rig.report), Outcome::Failed);
         QCOMPARE(rig.requestsOf(116).size(), std::size_t(4));
         QCOMPARE(rig.requestsOf(117).size(), std::size_t(32));
     }
@@ -292,7 +292,7 @@ private slots:
         VerifyRig rig;
         rig.store.numberingBase = 0;
         rig.store.eventControl[0].eventOff[0] = 5;
-        QVERIFY(!runEcVerify(rig.session, rig.report));
+        QCOMPARE(runEcVerify(rig.session, rig.report), Outcome::Failed);
         QCOMPARE(rig.report.lines()[1],
                  std::string("Event-Off(0) for pin  0 does not compare: Configured Action = 5, Tarvex Reply = -1"));
     }
@@ -301,7 +301,7 @@ private slots:
         VerifyRig rig;
         for (int k = 0; k < 8; ++k) rig.page.setInitEnable(k, true);
         rig.set({112, 11}, Payload{112, 11, 0, 0});
-        QVERIFY(runEcVerify(rig.session, rig.report));
+        QCOMPARE(runEcVerify(rig.session, rig.report), Outcome::Done);
     }
 
     void pinRows_data() {
@@ -351,7 +351,7 @@ private slots:
         QFETCH(bool, goesOn);
         VerifyRig rig;
         rig.set(request, reply);
-        QVERIFY(!runVerifyAll(rig.session, rig.report) || lines.isEmpty());
+        QVERIFY(!succeeded(runVerifyAll(rig.session, rig.report)) || lines.isEmpty());
         std::vector<std::string> expected(kAllGood.begin(), kAllGood.end() - 1);
         for (const QString& l : lines) expected.push_back(l.toStdString());
         expected.push_back(lines.isEmpty() && goesOn ? "Verify OK" : "Verification Stopped");
@@ -366,7 +366,7 @@ private slots:
         rig.set({114, 4}, Payload{114, 4, 2});
         rig.set({115, 4, 2, 0}, Payload{115, 4, 2, 0, 5, 0, 0, 0, 0});
         rig.set({115, 4, 2, 1}, Payload{115, 4, 2, 1, 6, 0, 0, 0, 0});
-        QVERIFY(!runVerifyAll(rig.session, rig.report));
+        QCOMPARE(runVerifyAll(rig.session, rig.report), Outcome::Failed);
         std::vector<std::string> expected(kAllGood.begin(), kAllGood.end() - 1);
         expected.push_back("Pin 5: Aspect 2 does not compare");
         expected.push_back("Verification Stopped");
@@ -386,7 +386,7 @@ private slots:
         rig.set({114, 0}, Payload{114, 0, 3});
         rig.set({115, 0, 1, 2}, Payload{115, 0, 1, 2, 4, 1, 72, 5, 7});
         rig.set({115, 0, 1, 3}, Payload{115, 0, 1, 3, 35 + 16, 2, 3, 4, 5});
-        QVERIFY(runVerifyAllPins(rig.session, rig.report));
+        QCOMPARE(runVerifyAllPins(rig.session, rig.report), Outcome::Done);
         QCOMPARE(rig.requestsOf(115).size(), std::size_t(36));
     }
 
@@ -395,13 +395,13 @@ private slots:
         PinRecord& pin = rig.store.pins[6];
         pin.pinConfig = {1, 64, 43, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         rig.set({113, 6}, Payload{113, 6, 1, 64, 50, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-        QVERIFY(runVerifyAllPins(rig.session, rig.report));
+        QCOMPARE(runVerifyAllPins(rig.session, rig.report), Outcome::Done);
     }
 
     void cancel_stopsAtOnceAndSaysSo() {
         VerifyRig rig;
         rig.cancelAfter = 11 + 65 + 10;  // in the middle of the pins
-        QVERIFY(!runVerifyAll(rig.session, rig.report));
+        QCOMPARE(runVerifyAll(rig.session, rig.report), Outcome::Cancelled);
         QCOMPARE(rig.requests.size(), std::size_t(11 + 65 + 10));
         auto lines = rig.report.lines();
         QCOMPARE(lines.back(), std::string("Verification Stopped"));
@@ -412,7 +412,7 @@ private slots:
     void cancel_beforeAnLedRowAddsNoFinding() {
         VerifyRig rig;
         rig.cancelAfter = 8;  // the group mask is the last request that goes out
-        QVERIFY(!runVerifyAll(rig.session, rig.report));
+        QCOMPARE(runVerifyAll(rig.session, rig.report), Outcome::Cancelled);
         QCOMPARE(rig.requests.size(), std::size_t(8));
         QCOMPARE(rig.report.lines(), (std::vector<std::string>{"Start General Settings Verification",
                                                                "Verification cancelled", "Verification Stopped"}));
@@ -421,7 +421,7 @@ private slots:
     void cancel_afterTheLastExchangeIsNoSuccess() {
         VerifyRig rig;
         rig.cancelAfter = 65;  // the enable map, the last request of event control
-        QVERIFY(!runEcVerify(rig.session, rig.report));
+        QCOMPARE(runEcVerify(rig.session, rig.report), Outcome::Cancelled);
         QCOMPARE(rig.report.lines().back(), std::string("Verification cancelled"));
     }
 
@@ -429,7 +429,7 @@ private slots:
         VerifyRig rig;
         RecordingProgress progress;
         rig.session.progress = &progress;
-        QVERIFY(runVerifyAll(rig.session, rig.report));
+        QCOMPARE(runVerifyAll(rig.session, rig.report), Outcome::Done);
         QCOMPARE(progress.counts.size(), std::size_t(108));
         for (std::size_t i = 0; i < progress.counts.size(); ++i)
             QCOMPARE(progress.counts[i], std::make_pair(int(i), 108));

@@ -5,6 +5,7 @@
 #include "DemoBoard.h"
 #include "EventControlModel.h"
 #include "Link.h"
+#include "OutcomeText.h"
 #include "RecordingPrompts.h"
 #include "SimRig.h"
 #include "SimTests.h"
@@ -39,7 +40,7 @@ class TestWholeBoard : public QObject {
 private slots:
     void readAll_onTheDemoBoard_showsAConfiguredBoard() {
         ToolOnSim t;
-        QVERIFY(readAll(t.session));
+        QCOMPARE(readAll(t.session), Outcome::Done);
         QVERIFY(t.prompts.entries.empty());
         QCOMPARE(t.store.general.firmwareVersion, std::string("3.2.0.14"));
         QCOMPARE(t.store.general.idString, std::string("Demo layout"));
@@ -60,20 +61,20 @@ private slots:
 
     void readAll_writeAll_verifyAll_copiesTheDemoBoardExactly() {
         ToolOnSim t;
-        QVERIFY(readAll(t.session));
+        QCOMPARE(readAll(t.session), Outcome::Done);
         SimulatedBoardPort blank(t.clock);
         t.link.setPort(&blank);
-        QVERIFY(writeAll(t.session));
+        QCOMPARE(writeAll(t.session), Outcome::Done);
         QVERIFY(t.prompts.entries.empty());
         QVERIFY(blank.line().board().memory() == demoBoardMemory());
 
         VerificationReport report;
-        QVERIFY(runVerifyAll(t.session, report));
+        QCOMPARE(runVerifyAll(t.session, report), Outcome::Done);
         QVERIFY2(report.text().ends_with("Verify OK"), report.text().c_str());
 
         // One differing step on the board is found.
         blank.line().board().memory().pins[5].steps[1][0][2] = 20;
-        QVERIFY(!runVerifyAllPins(t.session, report));
+        QCOMPARE(runVerifyAllPins(t.session, report), Outcome::Failed);
         QVERIFY2(report.text().find("Pin 6: Aspect 1 does not compare") != std::string::npos, report.text().c_str());
     }
 };
