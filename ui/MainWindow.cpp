@@ -516,7 +516,9 @@ void MainWindow::saveFile(const MouseDown& down) {
 void MainWindow::loadFile() {
     if (boardBusy()) return;
     const LoadResult r = loadConfigurationFile(m_board->store, *m_prompts);
-    if (r.loaded) applyRefreshes(r.refreshes);
+    if (!r.loaded) return;
+    if (m_generalPage) m_generalPage->settingsArrived();
+    applyRefreshes(r.refreshes);
 }
 
 void MainWindow::showTrafficLog() {
@@ -628,6 +630,7 @@ void MainWindow::post(std::function<void()> job, std::function<void()> finished)
         RefreshList list = std::move(m_board->session.refreshes);
         m_board->session.refreshes.clear();
         list.add(Refresh::TopStrip);  // the link's check boxes and the last reply
+        if (list.contains(Refresh::GeneralPage) && m_generalPage) m_generalPage->settingsArrived();
         applyRefreshes(list);
         if (finished) finished();
         emit boardJobFinished();

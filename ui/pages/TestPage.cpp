@@ -29,23 +29,26 @@ constexpr std::array<const char*, kSetAspectButtons> kSetAspectCaptions = {
     "Tarvex SA0", "Tarvex SA1", "Tarvex SA2", "Tarvex SA3", "Tarvex Toggle", "Tarvex 8xSA0", "Tarvex 8xSA1",
 };
 
-// LblMatrix(0..19). 0..9 stand beside the ten output boxes, 10..13 beside the
-// four rows of aspect buttons, 14 and 15 head the two halves, 16..19 say how
-// the matrix is used.
+// LblMatrix(0..19): 0..9 stand beside the ten output boxes, 10 and 11 head
+// the two halves, 12..19 stand beside the eight rows of aspect buttons.
 constexpr int kMatrixLabels = 20;
-constexpr int kAspectRows = 4;
+constexpr int kAspectRows = 8;
 constexpr int kAspectsPerRow = kMatrixAspects / kAspectRows;
+constexpr int kOutputsHeading = 10;
+constexpr int kAspectsHeading = 11;
+constexpr int kFirstRowLabel = 12;
 constexpr std::array<const char*, kMatrixLabels> kMatrixLabelTexts = {
     "address-map output 0", "address-map output 1", "address-map output 2", "address-map output 3",
     "address-map output 4", "address-map output 5", "address-map output 6", "address-map output 7",
     "address-map output 8", "address-map output 9",
-    "Aspects 0 to 7:", "Aspects 8 to 15:", "Aspects 16 to 23:", "Aspects 24 to 31:",
-    "Outputs to drive", "Aspect to set on them",
-    "Tick the outputs, then press an aspect button.",
-    "Each press sends one set-aspect message per ticked output,",
-    "lowest output first; with none ticked nothing is sent.",
-    "Live only: the board's stored configuration stays as it is.",
+    "Tick the outputs to drive", "Press the aspect to set on them",
+    "Aspects 0 to 3:", "Aspects 4 to 7:", "Aspects 8 to 11:", "Aspects 12 to 15:",
+    "Aspects 16 to 19:", "Aspects 20 to 23:", "Aspects 24 to 27:", "Aspects 28 to 31:",
 };
+constexpr const char* kMatrixHelp =
+    "Each press sends one set-aspect message to every ticked output, lowest output first;\n"
+    "with no output ticked nothing is sent. Live only: the board's stored configuration\n"
+    "stays as it is.";
 
 constexpr std::array<const char*, 3> kPellamFieldCaptions = {"Command", "Output", "Parameter"};
 constexpr std::array<const char*, 3> kMonitorCaptions = {"Clear", "Monitor", "Stop"};
@@ -103,18 +106,19 @@ QWidget* TestPage::buildSetAspectGroup() {
 
 QWidget* TestPage::buildMatrixGroup() {
     auto* group = new QGroupBox(tr("Output matrix"));
+    group->setToolTip(QString::fromLatin1(kMatrixHelp));
     std::array<QLabel*, kMatrixLabels> labels{};
     for (int i = 0; i < kMatrixLabels; ++i) {
         labels[std::size_t(i)] = new QLabel(QString::fromLatin1(kMatrixLabelTexts[std::size_t(i)]));
         labels[std::size_t(i)]->setObjectName(indexed("LblMatrix", i));
     }
-    QFont heading = labels[14]->font();
+    QFont heading = labels[kOutputsHeading]->font();
     heading.setBold(true);
-    labels[14]->setFont(heading);
-    labels[15]->setFont(heading);
+    labels[kOutputsHeading]->setFont(heading);
+    labels[kAspectsHeading]->setFont(heading);
 
     auto* outputs = new QGridLayout;
-    outputs->addWidget(labels[14], 0, 0, 1, 2);
+    outputs->addWidget(labels[kOutputsHeading], 0, 0, 1, 2);
     for (int i = 0; i < kMatrixOutputs; ++i) {
         auto* box = new QCheckBox(QStringLiteral("MB%1").arg(i));
         box->setObjectName(indexed("ChkMatrix", i));
@@ -122,32 +126,27 @@ QWidget* TestPage::buildMatrixGroup() {
         outputs->addWidget(box, i + 1, 0);
         outputs->addWidget(labels[std::size_t(i)], i + 1, 1);
     }
+    outputs->setRowStretch(kMatrixOutputs + 1, 1);
 
     auto* aspects = new QGridLayout;
-    aspects->addWidget(labels[15], 0, 0, 1, kAspectsPerRow + 1);
+    aspects->addWidget(labels[kAspectsHeading], 0, 0, 1, kAspectsPerRow + 1);
     for (int row = 0; row < kAspectRows; ++row) {
-        aspects->addWidget(labels[std::size_t(10 + row)], row + 1, 0);
+        aspects->addWidget(labels[std::size_t(kFirstRowLabel + row)], row + 1, 0);
         for (int col = 0; col < kAspectsPerRow; ++col) {
             const int k = row * kAspectsPerRow + col;
             auto* b = new QPushButton(QStringLiteral("MB-%1").arg(k));
             b->setObjectName(indexed("CmdSetMatrix", k));
-            // As wide as the widest caption needs, not the style's wide default,
-            // so that the matrix leaves room for the monitor.
-            b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("MB-00")) + b->fontMetrics().height());
             connect(b, &QPushButton::clicked, this, [this, k] { matrixPressed(k); });
             aspects->addWidget(b, row + 1, col + 1);
         }
     }
-    auto* right = new QVBoxLayout;
-    right->addLayout(aspects);
-    right->addSpacing(fontMetrics().height() / 2);
-    for (int i = 16; i < kMatrixLabels; ++i) right->addWidget(labels[std::size_t(i)]);
-    right->addStretch(1);
+    aspects->setRowStretch(kAspectRows + 1, 1);
 
     auto* row = new QHBoxLayout(group);
     row->addLayout(outputs);
     row->addSpacing(fontMetrics().height());
-    row->addLayout(right, 1);
+    row->addLayout(aspects);
+    row->addStretch(1);
     return group;
 }
 
