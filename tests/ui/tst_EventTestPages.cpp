@@ -4,6 +4,7 @@
 #include "NumberField.h"
 #include "PinEventMessages.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -37,7 +38,7 @@ class TestEventTestPages : public QObject {
 
     QLineEdit* edit(PagesRig& rig, const QString& name) { return rig.find<QLineEdit>(rig.events(), name); }
     void click(PagesRig& rig, QWidget* page, const QString& name) {
-        auto* b = rig.find<QPushButton>(page, name);
+        auto* b = rig.find<QAbstractButton>(page, name);
         QVERIFY(b);
         QTest::mouseClick(b, Qt::LeftButton);
     }
@@ -252,7 +253,14 @@ private slots:
         QCOMPARE(frames.back(), (std::vector<uint8_t>{0x03, 0x88, 0x9F, 0x80, 0xD6}));
     }
 
+    // "Stop" has no action of its own: any control that takes the focus stops.
+    void monitor_startStopAndTheRepliesItLists_data() {
+        QTest::addColumn<QString>("stopper");
+        QTest::newRow("Stop") << "CommandFBM(2)";
+        QTest::newRow("a matrix box") << "ChkMatrix(0)";
+    }
     void monitor_startStopAndTheRepliesItLists() {
+        QFETCH(QString, stopper);
         PagesRig rig(ui::MainWindow::TestTab);
         QVERIFY(QTest::qWaitForWindowActive(&rig.window()));
         auto* text = rig.find<QPlainTextEdit>(rig.test(), "textFBM");
@@ -265,7 +273,8 @@ private slots:
             rig.line().board().injectFeedback({9, 9, 9, 9});
         });
         QTRY_VERIFY_WITH_TIMEOUT(monitorLines(text).contains("<9> <9> <9> <9> "), 5000);
-        click(rig, rig.test(), "CommandFBM(2)");
+        QVERIFY(text->textCursor().atEnd());  // the newest line in view
+        click(rig, rig.test(), stopper);
         rig.waitIdle();
         QVERIFY(!rig.test()->timer2().isActive());
         const QStringList lines = monitorLines(text);
