@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -77,6 +76,12 @@ TestPage::TestPage(PageHost& host, QWidget* parent) : QWidget(parent), m_host(ho
     m_timer2.setObjectName(QStringLiteral("Timer2"));
     m_timer2.setInterval(kTimer2IntervalMs);
     connect(&m_timer2, &QTimer::timeout, this, &TestPage::timer2Tick);
+}
+
+TestPage::~TestPage() {
+    // The window's board goes before its pages: a focus change while the
+    // page is taken down must not post a job any more.
+    if (m_monitorButton) m_monitorButton->removeEventFilter(this);
 }
 
 QWidget* TestPage::buildSetAspectGroup() {

@@ -32,6 +32,7 @@ public:
     static constexpr int kTimer2IntervalMs = 100;
 
     explicit TestPage(PageHost& host, QWidget* parent = nullptr);
+    ~TestPage() override;
 
     // Timer2, exposed so that tests and the window can see whether it runs.
     const QTimer& timer2() const { return m_timer2; }
