@@ -52,6 +52,12 @@ void Link::reportPortLost() {
 }
 
 bool Link::writeOrFail(std::span<const uint8_t> bytes) {
+    // Every exchange starts with a write: a port of another thread stops it
+    // here, open and untouched.
+    if (!m_port->usableOnThisThread()) {
+        m_prompts.inform(linkmsg::kPortOnAnotherThread, PromptIcon::Exclamation);
+        return false;
+    }
     if (m_port->write(bytes)) return true;
     reportPortLost();
     return false;

@@ -20,6 +20,7 @@ BoardContext::BoardContext(Clock& clock, Prompts& prompts, Progress& progress)
       monitor(link),
       m_progress(progress) {
     setup.recordRefreshesInto(&session.refreshes);
+    m_linkFlags = link.state().addListener([this](LinkState::Flag, bool) { session.refreshes.add(Refresh::TopStrip); });
     registerGeneralOperations(scheduler, session, report);
     registerPinEventOperations(scheduler, session);
 }

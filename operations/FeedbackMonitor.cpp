@@ -2,8 +2,6 @@
 
 #include "GeneralMessages.h"
 
-#include <algorithm>
-
 namespace tarvex {
 
 using namespace genmsg;
@@ -13,6 +11,7 @@ FeedbackMonitor::FeedbackMonitor(Link& link, std::size_t maxLines)
 
 void FeedbackMonitor::addLine(std::string line) {
     m_lines.push_back(std::move(line));
+    ++m_added;
     while (m_lines.size() > m_maxLines) {
         m_lines.pop_front();
         ++m_dropped;
@@ -39,17 +38,6 @@ void FeedbackMonitor::monitorLostFocus() {
 void FeedbackMonitor::clear() {
     m_lines.clear();
     m_dropped = 0;
-    ++m_clears;
-}
-
-FeedbackUpdate FeedbackMonitor::updateSince(FeedbackMark seen) const {
-    FeedbackUpdate u;
-    u.restart = seen.clears != m_clears;
-    const std::size_t total = m_dropped + m_lines.size();
-    const std::size_t from = std::max(u.restart ? 0 : seen.added, m_dropped);
-    for (std::size_t i = from; i < total; ++i) u.lines.push_back(m_lines[i - m_dropped]);
-    u.mark = {m_clears, total};
-    return u;
 }
 
 void FeedbackMonitor::tick() {

@@ -9,28 +9,13 @@
 
 #include "Link.h"
 
+#include "NewLines.h"
+
 #include <cstddef>
 #include <deque>
 #include <string>
-#include <vector>
 
 namespace tarvex {
-
-// How far a view of the list has come: the clears it has seen and the lines
-// added since the last of them (dropped ones included).
-struct FeedbackMark {
-    std::size_t clears = 0;
-    std::size_t added = 0;
-    friend bool operator==(const FeedbackMark&, const FeedbackMark&) = default;
-};
-
-// What a view at some mark needs to catch up with the list, so that a window
-// appends the new lines instead of redrawing the whole list at every poll.
-struct FeedbackUpdate {
-    bool restart = false;            // empty the view first: the list was cleared
-    std::vector<std::string> lines;  // to append, oldest first
-    FeedbackMark mark;               // where the view is afterwards
-};
 
 class FeedbackMonitor {
 public:
@@ -53,8 +38,9 @@ public:
     const std::deque<std::string>& lines() const { return m_lines; }
     // Lines dropped from the top since the last clear.
     std::size_t droppedLines() const { return m_dropped; }
-    // Lines the view at `seen` lacks; lines dropped meanwhile stay missed.
-    FeedbackUpdate updateSince(FeedbackMark seen) const;
+    // The lines added since cursor (0 = since the start of the run). The
+    // polls run on the board thread; take the lines after the job.
+    NewLines linesSince(std::size_t cursor) const { return newLinesSince(m_lines, m_added, cursor); }
 
 private:
     void addLine(std::string line);
@@ -64,7 +50,7 @@ private:
     bool m_running = false;
     std::deque<std::string> m_lines;
     std::size_t m_dropped = 0;
-    std::size_t m_clears = 0;
+    std::size_t m_added = 0;  // over the whole run; clear() keeps counting
 };
 
 }  // namespace tarvex

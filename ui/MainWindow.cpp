@@ -694,8 +694,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (boardBusy()) {
         // Cancel the job and close once it has ended; never wait for it here,
-        // it may be asking a question on this thread.
+        // it may be asking a question on this thread. The window is going:
+        // the job shows nothing more and gets the refusing answer to questions.
         m_progress.requestCancel();
+        m_boardPrompts->shutDown();
         m_closeWhenIdle = true;
         event->ignore();
         return;

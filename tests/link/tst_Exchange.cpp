@@ -205,7 +205,8 @@ private slots:
         LinkRig r;
         r.link.state().linkSequence = 0x40;
         std::vector<std::pair<LinkState::Flag, bool>> changes;
-        r.link.state().addListener([&](LinkState::Flag f, bool on) { changes.push_back({f, on}); });
+        const ListenerHandle listening =
+            r.link.state().addListener([&](LinkState::Flag f, bool on) { changes.push_back({f, on}); });
         QVERIFY(r.link.sendTarvexMessage(true, {112, 8}));
         QVERIFY(!r.link.state().replyValid);
         QVERIFY(!r.link.state().bidirectional());

@@ -8,3 +8,4 @@ int runPinConfigurationTests(int argc, char** argv);
 int runAddressAllocationTests(int argc, char** argv);
 int runNumericValueTests(int argc, char** argv);
 int runGeneralPageRulesTests(int argc, char** argv);
+int runListenerTests(int argc, char** argv);

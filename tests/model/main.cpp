@@ -9,5 +9,6 @@ int main(int argc, char** argv) {
     failures += runAddressAllocationTests(argc, argv);
     failures += runNumericValueTests(argc, argv);
     failures += runGeneralPageRulesTests(argc, argv);
+    failures += runListenerTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }

@@ -109,44 +109,14 @@ private slots:
         for (int i = 0; i < 5; ++i) small.tick();
         QCOMPARE(small.text(), std::string("<2> <0> <0> <0> \r\n<3> <0> <0> <0> \r\n<4> <0> <0> <0> \r\n"));
         QCOMPARE(small.droppedLines(), std::size_t(3));
-    }
-
-    // A view appends what it lacks; a clear makes it start over.
-    void updateSince_catchesAViewUp_data() {
-        QTest::addColumn<int>("ticksBefore");  // polls the view has shown
-        QTest::addColumn<bool>("clearBetween");
-        QTest::addColumn<int>("ticksAfter");
-        QTest::addColumn<bool>("restart");
-        QTest::addColumn<QStringList>("lines");
-        QTest::newRow("nothing new") << 2 << false << 0 << false << QStringList{};
-        QTest::newRow("two new") << 1 << false << 2 << false << QStringList{"<1> <0> <0> <0> ", "<2> <0> <0> <0> "};
-        QTest::newRow("cleared, then one") << 2 << true << 1 << true << QStringList{"<2> <0> <0> <0> "};
-        QTest::newRow("cleared, nothing since") << 1 << true << 0 << true << QStringList{};
-        // Cap 3: of the five lines after the view's mark, the oldest two were dropped.
-        QTest::newRow("more than the cap") << 0 << false << 5 << false
-                                           << QStringList{"<2> <0> <0> <0> ", "<3> <0> <0> <0> ", "<4> <0> <0> <0> "};
-    }
-    void updateSince_catchesAViewUp() {
-        QFETCH(int, ticksBefore);
-        QFETCH(bool, clearBetween);
-        QFETCH(int, ticksAfter);
-        QFETCH(bool, restart);
-        QFETCH(QStringList, lines);
-        MonitorRig rig;
-        FeedbackMonitor small(rig.link, 3);
-        for (int i = 0; i < 8; ++i) rig.feedback.push_back({i, 0, 0, 0});
-        small.monitorClicked();
-        for (int i = 0; i < ticksBefore; ++i) small.tick();
-        const FeedbackMark seen = small.updateSince({}).mark;
-        if (clearBetween) small.clear();
-        for (int i = 0; i < ticksAfter; ++i) small.tick();
-        const FeedbackUpdate u = small.updateSince(seen);
-        QCOMPARE(u.restart, restart);
-        QStringList got;
-        for (const auto& l : u.lines) got << QString::fromStdString(l);
-        QCOMPARE(got, lines);
-        QVERIFY(small.updateSince(u.mark).lines.empty());
-        QVERIFY(!small.updateSince(u.mark).restart);
+        // "Start Monitoring" and two polls were dropped before a reader from the start came.
+        const NewLines fresh = small.linesSince(0);
+        QCOMPARE(fresh.missed, std::size_t(3));
+        QCOMPARE(fresh.lines.size(), std::size_t(3));
+        QCOMPARE(fresh.lines.back(), std::string("<4> <0> <0> <0> "));
+        small.clear();
+        small.monitorLostFocus();
+        QCOMPARE(small.linesSince(fresh.cursor).lines, std::vector<std::string>{small.lines().back()});
     }
 };
 

@@ -13,7 +13,9 @@
 #include "RecordingPrompts.h"
 
 #include <QAbstractButton>
+#include <QEventLoop>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTest>
 
 #include <memory>
@@ -23,11 +25,14 @@ namespace tarvex::test {
 
 class WindowFixture {
 public:
-    // port: "sim" opens the simulated board after start-up; empty opens nothing.
-    explicit WindowFixture(const std::string& port = "sim") {
+    // port: "sim" opens the simulated board after start-up, a path (a pty)
+    // opens through the serial adapter; empty opens nothing.
+    // The serial adapter (with the system's ports) only for a path or when
+    // asked for: the system's ports stay out of the other tests.
+    explicit WindowFixture(const std::string& port = "sim", bool serialAdapter = false) {
         ui::MainWindowOptions o;
         o.prompts = &prompts;
-        o.systemPorts = false;
+        o.systemPorts = serialAdapter || (!port.empty() && port != "sim");
         o.port = port;
         window = std::make_unique<ui::MainWindow>(o);
         window->show();
@@ -61,19 +66,20 @@ public:
         return e ? e->text() : QStringLiteral("<no text box %1>").arg(name);
     }
 
-    // Until no board job is queued or running and no operation is pending.
+    // Until no board job is queued or running and no operation is pending;
+    // the event loop sleeps between events meanwhile.
     bool waitIdle(int timeoutMs = 10000) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < timeoutMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (!window->boardBusy() && window->board().store.pendingOperation.empty()) {
-                // One more turn so that queued finish handlers have run.
-                QCoreApplication::processEvents();
-                if (!window->boardBusy()) return true;
-            }
-        }
-        return false;
+        auto idle = [this] { return !window->boardBusy() && window->board().store.pendingOperation.empty(); };
+        QEventLoop loop;
+        QTimer check;
+        check.setInterval(5);
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (idle()) loop.quit();
+        });
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        check.start();
+        if (!idle()) loop.exec();
+        return idle();
     }
 
     RecordingPrompts prompts;

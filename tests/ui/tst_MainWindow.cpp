@@ -2,11 +2,19 @@
 
 #include "SimulatedBoardPort.h"
 #include "WindowMessages.h"
+#include "FileMessages.h"
+#include "LinkMessages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QLabel>
 #include <QTabWidget>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace tarvex;
@@ -76,6 +84,35 @@ private slots:
         QCOMPARE(tabs->currentIndex(), 0);
     }
 
+    // The pages own the four expert buttons; the window shows them exactly in
+    // expert mode, wherever a page put them (on another tab too: a button's own
+    // hidden state, not the tab's).
+    void expertButtons_followExpertMode() {
+        WindowFixture f("");
+        QStringList names{"CommandVerifyAllPins", "CommandReadPin", "CommandWritePin", "CommandECVerify"};
+        QList<QWidget*> buttons;
+        for (const QString& n : names) {
+            if (QWidget* existing = f.get<QWidget>(n)) {
+                buttons << existing;
+                continue;
+            }
+            auto* b = new QPushButton(n, f.w().tabContainer(ui::MainWindow::DeviceConfigTab));
+            b->setObjectName(n);
+            buttons << b;
+        }
+        f.w().setExpertMode(false);
+        f.get<QTabWidget>("SSTab_Main")->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
+        for (QWidget* b : buttons) QVERIFY2(b->isHidden(), qPrintable(b->objectName()));
+        f.prompts.answers = {PromptAnswer::Yes};
+        QTest::mousePress(f.get<QLabel>("Release"), Qt::RightButton);
+        QTRY_VERIFY_WITH_TIMEOUT(f.board().store.expertMode, 2000);
+        for (QWidget* b : buttons) QVERIFY2(!b->isHidden(), qPrintable(b->objectName()));
+        f.prompts.answers = {PromptAnswer::No};
+        QTest::mousePress(f.get<QLabel>("Release"), Qt::RightButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.board().store.expertMode, 2000);
+        for (QWidget* b : buttons) QVERIFY2(b->isHidden(), qPrintable(b->objectName()));
+    }
+
     void release_rightClickWithCtrlOpensTheTrafficLog() {
         WindowFixture f("");
         QTest::mousePress(f.get<QLabel>("Release"), Qt::RightButton, Qt::ControlModifier);
@@ -91,6 +128,174 @@ private slots:
         QVERIFY(f.get<QWidget>("TextResponse")->isVisible());
         QTest::mouseDClick(release, Qt::LeftButton);
         QVERIFY(!f.get<QWidget>("TextResponse")->isVisible());
+    }
+
+    void startUp_withoutTheDeviceFileAsksForOneAndGoesOn() {
+        test::RecordingPrompts prompts;  // the file dialog is cancelled
+        ui::MainWindowOptions o;
+        o.prompts = &prompts;
+        o.systemPorts = false;
+        o.deviceFile = "/nonexistent/TarvexDevices.def";
+        ui::MainWindow w(o);
+        QCOMPARE(prompts.texts().front(), std::string(kCannotFindStandardDeviceFile));
+        QCOMPARE(prompts.dialogs.size(), std::size_t(1));
+        QVERIFY(w.deviceList().names.empty());
+        // The window is usable all the same.
+        QVERIFY(w.findChild<QTabWidget*>("SSTab_Main"));
+    }
+
+    void startUp_readsTheStandardDeviceFile() {
+        test::RecordingPrompts prompts;
+        ui::MainWindowOptions o;
+        o.prompts = &prompts;
+        o.systemPorts = false;
+        ui::MainWindow w(o);
+        QVERIFY(prompts.entries.empty());
+        QVERIFY(!w.deviceList().names.empty());
+    }
+
+    void verifyAll_withoutAPortSchedulesNothing() {
+        WindowFixture f("");
+        f.click("CommandVerifyAll");
+        QCOMPARE(f.prompts.texts(), std::vector<std::string>{"Select communications port"});
+        QVERIFY(!f.get<QWidget>("LabelAction")->isVisible());
+        QVERIFY(f.board().store.pendingOperation.empty());
+    }
+
+    void verifyAll_afterReadAllShowsTheReport() {
+        WindowFixture f;
+        f.click("CommandReadAll");
+        QVERIFY(f.waitIdle());
+        QString shown;
+        // The report window is modal: the test reads and closes it.
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            auto* report = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!report || report->objectName() != "frmTarvexVerification") return;
+            shown = report->findChild<QPlainTextEdit*>("txtVerification")->toPlainText();
+            QCOMPARE(report->windowTitle(), QString("TarvexConfig - Verification Report"));
+            report->reject();
+        });
+        closer.start();
+        f.click("CommandVerifyAll");
+        QVERIFY(f.waitIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 2000);
+        QVERIFY2(shown.startsWith("Start General Settings Verification\n"), qPrintable(shown));
+        QVERIFY2(shown.endsWith("Verify OK"), qPrintable(shown));
+        QVERIFY(f.prompts.entries.empty());
+    }
+
+    // A read the board does not answer unticks "Bidirectional Comm." on the
+    // board thread; the top strip follows once the job has ended.
+    void bidirectionalBox_followsTheLink() {
+        WindowFixture f;
+        f.type("TextAddress", "5");  // the simulated board answers to the module shown as 1
+        f.click("CommandGenVersion");
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.prompts.texts(), std::vector<std::string>{linkmsg::kNoResponse});
+        QVERIFY(!f.get<QCheckBox>("CheckTarvexBD")->isChecked());
+        QCOMPARE(f.get<QLabel>("LabelGenVersionString")->text(), QString("Unknown"));
+    }
+
+    void trafficLog_followsTheInterfaceFrames() {
+        WindowFixture f;
+        f.click("cmdSetTM");  // no bus interface on the line: one poll, no answer
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.prompts.texts(), std::vector<std::string>{linkmsg::kNoAnswerCorvan});
+        auto* log = f.w().findChild<QPlainTextEdit*>("txtCorvanCommunication");
+        QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().startsWith("> 28"), 2000);
+        f.w().findChild<QPushButton*>("cmdClear")->click();
+        QVERIFY(f.waitIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().isEmpty(), 2000);
+    }
+
+    void moduleAddress_isLimitedWhenLeft_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("0 from 1") << "0" << "1" << 0;
+        QTest::newRow("40") << "40" << "16" << 15;
+        QTest::newRow("inside") << "7" << "7" << 6;
+    }
+    void moduleAddress_isLimitedWhenLeft() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(int, stored);
+        WindowFixture f("");
+        f.type("TextAddress", typed);
+        QCOMPARE(f.text("TextAddress"), shown);
+        QCOMPARE(int(f.board().store.moduleAddress), stored);
+    }
+
+    void extendedAddressing_asksFirst() {
+        WindowFixture f("");
+        f.click("CheckXaddress");  // the recorded prompts answer Cancel
+        QCOMPARE(f.prompts.texts(), std::vector<std::string>{linkmsg::kXaddrWarning});
+        QVERIFY(!f.get<QCheckBox>("CheckXaddress")->isChecked());
+        QVERIFY(!f.get<QWidget>("txtXaddr")->isVisible());
+        f.prompts.answers = {PromptAnswer::Ok};
+        f.click("CheckXaddress");
+        QVERIFY(f.get<QCheckBox>("CheckXaddress")->isChecked());
+        QCOMPARE(f.get<QLabel>("LabelAddress")->text(), QString("Channel Number"));
+        QVERIFY(f.get<QWidget>("txtXaddr")->isVisible());
+        QVERIFY(f.get<QWidget>("LabelXaddress")->isVisible());
+        f.type("txtXaddr", "200");
+        QCOMPARE(f.text("txtXaddr"), QString("96"));
+        QCOMPARE(int(f.board().store.extendedAddress), 95);
+        f.click("CheckXaddress");
+        QCOMPARE(f.get<QLabel>("LabelAddress")->text(), QString("Module Address"));
+        QVERIFY(!f.get<QWidget>("txtXaddr")->isVisible());
+    }
+
+    void tunnelling_withoutAPortIsRefused() {
+        WindowFixture f("");
+        f.click("CheckCorvan");
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.prompts.texts(), std::vector<std::string>{"Select communications port"});
+        QVERIFY(!f.get<QCheckBox>("CheckCorvan")->isChecked());
+        QVERIFY(f.get<QWidget>("cmdSetTM")->isVisible());
+    }
+
+    void portLabel_doubleClickShowsTheBitRates() {
+        WindowFixture f("");
+        QTest::mouseDClick(f.get<QWidget>("LabelPort"), Qt::LeftButton);
+        QVERIFY(f.get<QWidget>("FrameBitrate")->isVisible());
+        QVERIFY(f.get<QRadioButton>("OptionBitRate(1)")->isChecked());
+        // Without a chosen port a rate only changes the settings.
+        f.click("OptionBitRate(2)");
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.board().setup.bitRate(), 2);
+        QVERIFY(!f.board().setup.portOpen());
+        QTest::mouseDClick(f.get<QWidget>("LabelPort"), Qt::LeftButton);
+        QVERIFY(!f.get<QWidget>("FrameBitrate")->isVisible());
+    }
+
+    void refresh_closesThePortAndChoosesNothing() {
+        WindowFixture f;
+        QVERIFY(f.board().setup.portOpen());
+        f.click("cmdRefreshComm");
+        QVERIFY(f.waitIdle());
+        QVERIFY(!f.board().setup.portOpen());
+        auto* ports = f.get<QComboBox>("ComboPort");
+        QCOMPARE(ports->currentIndex(), -1);
+        QVERIFY(ports->findText(sim::kSimulatedBoardPortName) >= 0);
+        // Choosing the entry opens it again.
+        ports->setCurrentIndex(ports->findText(sim::kSimulatedBoardPortName));
+        emit ports->activated(ports->currentIndex());
+        QVERIFY(f.waitIdle());
+        QVERIFY(f.board().setup.portOpen());
+    }
+
+    void typedPath_thatCannotBeOpenedSaysWhyAndStaysClosed() {
+        WindowFixture f("", true);
+        auto* ports = f.get<QComboBox>("ComboPort");
+        ports->lineEdit()->setText("/nonexistent/ttyX");
+        QTest::keyClick(ports->lineEdit(), Qt::Key_Return);
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.prompts.entries.size(), std::size_t(1));
+        QVERIFY2(f.prompts.texts()[0].find("/nonexistent/ttyX") != std::string::npos, f.prompts.texts()[0].c_str());
+        QVERIFY(!f.board().setup.portOpen());
     }
 
     void portOption_opensTheSimulatedBoard() {

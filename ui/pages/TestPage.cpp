@@ -53,7 +53,7 @@ constexpr std::array<const char*, 3> kPellamFieldCaptions = {"Command", "Output"
 constexpr std::array<const char*, 3> kMonitorCaptions = {"Clear", "Monitor", "Stop"};
 
 struct MonitorSnapshot {
-    FeedbackUpdate update;
+    std::vector<std::string> lines;
     bool running = false;
 };
 
@@ -212,7 +212,8 @@ QWidget* TestPage::buildMonitorGroup() {
         b->setObjectName(indexed("CommandFBM", i));
         buttons->addWidget(b);
         if (i == 0)
-            connect(b, &QPushButton::clicked, this, [this] { monitorJob([](FeedbackMonitor& m) { m.clear(); }); });
+            connect(b, &QPushButton::clicked, this,
+                    [this] { monitorJob([](FeedbackMonitor& m) { m.clear(); }, {}, true); });
         if (i == 1) {
             m_monitorButton = b;
             b->installEventFilter(this);
@@ -256,26 +257,27 @@ void TestPage::pellamSendPressed() {
     m_host.runBoardJob([texts](BoardContext& board) { pellamSend(board.link, texts[0], texts[1], texts[2]); });
 }
 
-void TestPage::monitorJob(std::function<void(FeedbackMonitor&)> action, std::function<void()> after) {
+void TestPage::monitorJob(std::function<void(FeedbackMonitor&)> action, std::function<void()> after, bool cleared) {
     auto snapshot = std::make_shared<MonitorSnapshot>();
     m_host.runBoardJob(
         [this, action = std::move(action), snapshot](BoardContext& board) {
             action(board.monitor);
-            // The list is copied here, on the board thread, so that the window
-            // never reads the monitor while a later job may be changing it.
-            snapshot->update = board.monitor.updateSince(m_deliveredMark);
+            // The new lines are copied here, on the board thread, so that the
+            // window never reads the monitor while a later job may change it.
+            NewLines fresh = board.monitor.linesSince(m_monitorCursor);
+            m_monitorCursor = fresh.cursor;
+            snapshot->lines = std::move(fresh.lines);
             snapshot->running = board.monitor.running();
-            m_deliveredMark = snapshot->update.mark;
         },
-        [this, snapshot, after = std::move(after)] {
-            showMonitorUpdate(snapshot->update, snapshot->running);
+        [this, snapshot, cleared, after = std::move(after)] {
+            showMonitorLines(snapshot->lines, snapshot->running, cleared);
             if (after) after();
         });
 }
 
-void TestPage::showMonitorUpdate(const FeedbackUpdate& update, bool running) {
-    if (update.restart) m_monitorText->clear();
-    for (const std::string& line : update.lines) m_monitorText->appendPlainText(QString::fromStdString(line));
+void TestPage::showMonitorLines(const std::vector<std::string>& lines, bool running, bool cleared) {
+    if (cleared) m_monitorText->clear();
+    for (const std::string& line : lines) m_monitorText->appendPlainText(QString::fromStdString(line));
     // The newest line stays in view.
     m_monitorText->moveCursor(QTextCursor::End);
     m_monitorText->ensureCursorVisible();

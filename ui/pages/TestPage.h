@@ -12,6 +12,8 @@
 
 #include <array>
 #include <functional>
+#include <string>
+#include <vector>
 
 class QCheckBox;
 class QLineEdit;
@@ -52,9 +54,11 @@ private:
     void broadcastPressed(const PellamBroadcastButton& button);
     void pellamSendPressed();
 
-    // One monitor action as a board job; the list catches up afterwards.
-    void monitorJob(std::function<void(FeedbackMonitor&)> action, std::function<void()> after = {});
-    void showMonitorUpdate(const FeedbackUpdate& update, bool running);
+    // One monitor action as a board job; the list catches up afterwards
+    // (emptied first when the action cleared the monitor).
+    void monitorJob(std::function<void(FeedbackMonitor&)> action, std::function<void()> after = {},
+                    bool cleared = false);
+    void showMonitorLines(const std::vector<std::string>& lines, bool running, bool cleared);
     void timer2Tick();
     void monitorLostFocus();
 
@@ -68,10 +72,10 @@ private:
     QTimer m_timer2;
     bool m_monitorRunning = false;  // as the last finished monitor job left it
     bool m_pollPending = false;     // a poll is queued or running: never a second one
-    // Where the list widget will be once every finished monitor job has been
-    // shown. Read and written by the monitor jobs only, which run one at a
-    // time and are shown in their order.
-    FeedbackMark m_deliveredMark;
+    // The monitor's line count that the list widget will have reached once
+    // every finished monitor job has been shown. Read and written by the
+    // monitor jobs only, which run one at a time and are shown in order.
+    std::size_t m_monitorCursor = 0;
 };
 
 }  // namespace tarvex::ui

@@ -38,7 +38,7 @@ TrafficLogWindow::TrafficLogWindow(PageHost& host, QWidget* parent)
     // handed to this window's thread.
     // The window outlives the board thread and the log (the main window ends
     // both first); a queued call to a deleted window would be dropped anyway.
-    log.addListener([this](TrafficLog::Change change, const std::string& line) {
+    m_listener = log.addListener([this](TrafficLog::Change change, const std::string& line) {
         const QString text = fromStoreText(line);
         QMetaObject::invokeMethod(
             this,

@@ -3,6 +3,8 @@
 // modeless, following the log live. It exists from start-up, so it holds the
 // whole log whenever it is first shown; it keeps the log's newest lines.
 
+#include "Listeners.h"
+
 #include <QWidget>
 
 class QPlainTextEdit;
@@ -23,6 +25,7 @@ private:
 
     PageHost& m_host;
     QPlainTextEdit* m_text;
+    ListenerHandle m_listener;
 };
 
 }  // namespace tarvex::ui

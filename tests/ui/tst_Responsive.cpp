@@ -1,0 +1,155 @@
+#include "WindowFixture.h"
+
+#include "ProgramRig.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <set>
+
+using namespace tarvex;
+using tarvex::test::WindowFixture;
+
+namespace {
+
+// Any warning from Qt (a widget touched from the board thread, a serial
+// port used across threads) fails the test; the offscreen plugin's notes
+// about window features it lacks do not.
+QStringList g_warnings;
+void recordWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtDebugMsg && type != QtInfoMsg && !text.startsWith("This plugin does not support")) g_warnings << text;
+}
+
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+std::size_t lineCount(const QString& path) {
+    return std::size_t(test::fileContents(path).count('\n'));
+}
+
+}  // namespace
+
+class TestResponsive : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        g_warnings.clear();
+        qInstallMessageHandler(recordWarnings);
+    }
+    void cleanup() { qInstallMessageHandler(nullptr); }
+
+    // During a paced Read All over a pty the window keeps turning its event
+    // loop: a GUI timer ticks, a repaint is served, the progress bar moves;
+    // Cancel then ends the job.
+    void readAll_keepsTheWindowResponsiveAndCancels() {
+        QTemporaryDir dir;
+        const QString link = dir.filePath("tty");
+        test::SimBoardProcess sim(TARVEX_SIM_PROGRAM, link, {"--pace"});
+        QVERIFY2(sim.ready, qPrintable(sim.readyLine));
+        WindowFixture f(link.toStdString());
+        QVERIFY(f.board().setup.portOpen());
+
+        int ticks = 0;
+        QTimer tick;
+        tick.setInterval(10);
+        connect(&tick, &QTimer::timeout, this, [&] { ++ticks; });
+        tick.start();
+        auto* bar = f.get<QProgressBar>("ProgressAction");
+        std::set<int> values;
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (bar->isVisible()) values.insert(bar->value());
+        });
+        watch.start();
+
+        f.click("CommandReadAll");
+        QTRY_VERIFY_WITH_TIMEOUT(f.w().boardBusy(), 2000);
+        // The busy strip with its Cancel while the board answers.
+        QTRY_VERIFY_WITH_TIMEOUT(f.get<QWidget>("CommandCancel")->isVisible(), 2000);
+        QVERIFY(f.get<QWidget>("LabelAction")->isVisible());
+        const int ticksBefore = ticks;
+        PaintCounter counter;
+        auto* version = f.get<QLabel>("LabelGenVersionString");
+        version->installEventFilter(&counter);
+        version->update();
+        QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(values.size() >= 3, 5000);
+        QVERIFY(f.w().boardBusy());
+        QVERIFY2(ticks - ticksBefore >= 5, qPrintable(QString::number(ticks - ticksBefore)));
+
+        f.click("CommandCancel");
+        QTRY_VERIFY_WITH_TIMEOUT(!f.w().boardBusy(), 3000);
+        QVERIFY(f.w().progress().cancelRequested());
+        const auto p = f.w().progress().snapshot();
+        QVERIFY2(p.done < p.total, qPrintable(QStringLiteral("%1 of %2").arg(p.done).arg(p.total)));
+        QCOMPARE(f.prompts.texts(), std::vector<std::string>{kOperationCancelled});
+        QVERIFY(!f.get<QWidget>("LabelAction")->isVisible());
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join("\n")));
+    }
+
+    // Cancel stops a Write All: the job ends as cancelled and the board
+    // hears nothing after it.
+    void writeAll_stopsOnCancel() {
+        QTemporaryDir dir;
+        const QString link = dir.filePath("tty");
+        test::SimBoardProcess sim(TARVEX_SIM_PROGRAM, link, {"--pace"});
+        QVERIFY2(sim.ready, qPrintable(sim.readyLine));
+        // A typed device path opens through the serial adapter.
+        WindowFixture f("", true);
+        auto* ports = f.get<QComboBox>("ComboPort");
+        ports->lineEdit()->setText(link);
+        QTest::keyClick(ports->lineEdit(), Qt::Key_Return);
+        QVERIFY(f.waitIdle());
+        QVERIFY(f.board().setup.portOpen());
+
+        f.click("CommandWriteAll");
+        QTRY_VERIFY_WITH_TIMEOUT(f.w().progress().snapshot().done >= 5, 5000);
+        f.click("CommandCancel");
+        QTRY_VERIFY_WITH_TIMEOUT(!f.w().boardBusy(), 3000);
+        const auto p = f.w().progress().snapshot();
+        QVERIFY2(p.done < p.total, qPrintable(QStringLiteral("%1 of %2").arg(p.done).arg(p.total)));
+        QCOMPARE(f.prompts.texts(), std::vector<std::string>{kOperationCancelled});
+
+        // Whatever was on the wire when the job ended reaches the board's
+        // log; after that the log stays as it is.
+        const QString log = link + ".log";
+        QTest::qWait(200);
+        const std::size_t atEnd = lineCount(log);
+        QTest::qWait(300);
+        QCOMPARE(lineCount(log), atEnd);
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join("\n")));
+    }
+
+    // Closing while a job runs cancels it; the window closes once it ended.
+    void close_duringAJobCancelsAndClosesAfterIt() {
+        QTemporaryDir dir;
+        const QString link = dir.filePath("tty");
+        test::SimBoardProcess sim(TARVEX_SIM_PROGRAM, link, {"--pace"});
+        QVERIFY2(sim.ready, qPrintable(sim.readyLine));
+        WindowFixture f(link.toStdString());
+        f.click("CommandReadAll");
+        QTRY_VERIFY_WITH_TIMEOUT(f.w().progress().snapshot().done >= 2, 5000);
+        QVERIFY(!f.w().close());
+        QVERIFY(f.w().isVisible());
+        QVERIFY(f.w().progress().cancelRequested());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.w().isVisible(), 3000);
+        QVERIFY(!f.w().boardBusy());
+        QVERIFY(f.prompts.entries.empty());  // no "Operation cancelled" for a closing window
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join("\n")));
+    }
+};
+
+QTEST_MAIN(TestResponsive)
+#include "tst_Responsive.moc"
