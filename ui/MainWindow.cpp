@@ -618,7 +618,9 @@ void MainWindow::timer1Tick() {
     showBusyStrip(true);
     post([b = m_board.get(), name] { b->scheduler.run(name); },
          [this, name] {
-             if (showsVerificationReport(name)) m_verification->showReport(m_board->report);
+             // Modal, once the job has handed the board back.
+             if (showsVerificationReport(name))
+                 QTimer::singleShot(0, this, [this] { m_verification->showReport(m_board->report); });
          });
 }
 
