@@ -34,12 +34,12 @@ TrafficLog& Link::trafficLog() { return m_trafficLog; }
 
 // ---------------------------------------------------------------- port helpers
 
-Link::Wait Link::waitForByte(TimePoint deadline, std::size_t count) {
+Link::Wait Link::waitForByte(TimePoint deadline, std::size_t count, bool cancellable) {
     while (true) {
         if (m_clock.now() >= deadline) return Wait::TimedOut;
         if (!m_port->isOpen()) return Wait::PortLost;
         if (m_port->bytesWaiting() > 0) return Wait::Byte;
-        if (cancelRequested()) return Wait::Cancelled;
+        if (cancellable && cancelRequested()) return Wait::Cancelled;
         // Blocks until a byte comes or the wait's end passes; false means one
         // of "end passed" or "port gone", never "try again". With a cancel
         // check the wait is cut into slices; the deadline stays the same.
@@ -201,7 +201,9 @@ Link::Reply Link::receiveTarvexReply() {
     const TimePoint deadline = m_clock.now() + kReplyWindow;
     TarvexReplyReceiver rx(m_state.replyBuffer, m_state.extendedAddressing(), m_store.extendedAddress);
     while (!rx.done()) {
-        const Wait w = waitForByte(deadline, std::size_t(rx.bytesToNextEvent()));
+        // A reply that has begun is taken whole: cut off, its tail would come
+        // in during the next exchange.
+        const Wait w = waitForByte(deadline, std::size_t(rx.bytesToNextEvent()), !rx.inFrame());
         if (w == Wait::PortLost) return Reply::PortLost;
         if (w == Wait::TimedOut) return Reply::TimedOut;
         if (w == Wait::Cancelled) return Reply::Cancelled;

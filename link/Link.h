@@ -91,7 +91,9 @@ public:
 private:
     enum class Wait { Byte, TimedOut, PortLost, Cancelled };
     // count: bytes the caller needs before it can go on (a hint for the port).
-    Wait waitForByte(TimePoint deadline, std::size_t count = 1);
+    // cancellable false: a cancel does not cut this wait (the rest of a frame
+    // that has begun, which would otherwise arrive during the next exchange).
+    Wait waitForByte(TimePoint deadline, std::size_t count = 1, bool cancellable = true);
     bool writeOrFail(std::span<const uint8_t> bytes);
     // On an unsynchronised link: the burst and the frame that starts the
     // sequence, to go out in one write with the request; the link then

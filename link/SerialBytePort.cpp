@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <linux/serial.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -157,8 +158,12 @@ SerialBytePort::SerialBytePort(std::unique_ptr<QSerialPort> port, std::string pa
     QObject::connect(m_port.get(), &QSerialPort::errorOccurred, m_port.get(),
                      [this](QSerialPort::SerialPortError e) {
                          // Only noted here; closing inside Qt's own read path is not safe.
-                         if (e == QSerialPort::ReadError || e == QSerialPort::ResourceError ||
-                             e == QSerialPort::WriteError)
+                         const bool readFailed = e == QSerialPort::ReadError || e == QSerialPort::ResourceError;
+                         // A read notification that comes after the bytes were taken (or
+                         // flushed) finds nothing and reports a read error with a stale
+                         // reason; the device itself is still there.
+                         if (readFailed && deviceStillThere()) return;
+                         if (readFailed || e == QSerialPort::WriteError)
                              m_goneReason = plainSystemError(m_port->errorString().toStdString());
                      },
                      Qt::DirectConnection);
@@ -227,6 +232,12 @@ bool SerialBytePort::write(std::span<const uint8_t> bytes) {
     }
     closeIfGone();
     return isOpen();
+}
+
+bool SerialBytePort::deviceStillThere() const {
+    pollfd p{int(m_port->handle()), POLLIN, 0};
+    if (::poll(&p, 1, 0) < 0) return false;
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
 }
 
 bool SerialBytePort::systemHasInput() const {

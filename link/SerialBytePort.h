@@ -52,6 +52,8 @@ private:
     // A read or resource error means the device is gone: close and keep why.
     void closeIfGone();
 
+    // False once the other end hung up or the device went away.
+    bool deviceStillThere() const;
     // Whether the system holds received bytes that QSerialPort has not taken
     // in yet (true when it cannot tell).
     bool systemHasInput() const;

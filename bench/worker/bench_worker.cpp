@@ -86,9 +86,9 @@ void readAllWithTicks(Rig& rig) {
                 ms(largest));
 }
 
-// Starts Read All, requests the cancel after `after`, and says how long the
-// job took from the request to its end.
-void cancelLatency(Rig& rig, const char* what, std::chrono::milliseconds after, const char* target) {
+// Starts Read All, requests the cancel after `after`, and returns how long
+// the job took from the request to its end (negative: it was not cancelled).
+double cancelOnce(Rig& rig, std::chrono::milliseconds after) {
     std::atomic<Steady::rep> endedAt{0};
     Outcome outcome = Outcome::Done;
     bool done = false;
@@ -100,17 +100,31 @@ void cancelLatency(Rig& rig, const char* what, std::chrono::milliseconds after, 
         },
         [&] { done = true; });
     const auto until = Steady::now() + after;
-    while (Steady::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (Steady::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     const auto requested = Steady::now();
     rig.progress.requestCancel();
     while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    const auto jobEnded = Steady::time_point(Steady::duration(endedAt.load()));
-    const auto shownHere = Steady::now();
-    std::printf("Cancel, %s: the job ended %s %.1f ms after the request, its end reached the GUI thread after "
-                "%.1f ms (target %s)\n",
-                what, outcome == Outcome::Cancelled ? "cancelled" : "NOT cancelled", ms(jobEnded - requested),
-                ms(shownHere - requested), target);
     rig.progress.reset();
+    if (outcome != Outcome::Cancelled) return -1;
+    return ms(Steady::time_point(Steady::duration(endedAt.load())) - requested);
+}
+
+// Several cancels at offsets that do not line up with the link's 50 ms
+// wake-ups, so that the figure covers where in a wait the cancel lands.
+void cancelLatency(Rig& rig, const char* what, int firstMs, const char* target) {
+    constexpr int kSamples = 7;
+    double largest = 0, sum = 0;
+    int cancelled = 0;
+    for (int k = 0; k < kSamples; ++k) {
+        const double latency = cancelOnce(rig, std::chrono::milliseconds(firstMs + 7 * k));
+        if (latency < 0) continue;
+        ++cancelled;
+        largest = std::max(largest, latency);
+        sum += latency;
+    }
+    std::printf("Cancel, %s: %d of %d runs ended cancelled; from the request to the job's end %.1f ms on average, "
+                "%.1f ms at most (target %s)\n",
+                what, cancelled, kSamples, cancelled ? sum / cancelled : 0.0, largest, target);
 }
 
 }  // namespace
@@ -151,13 +165,14 @@ int main(int argc, char** argv) {
                 ms(Steady::now() - start) / 1000);
 
     readAllWithTicks(rig);
-    cancelLatency(rig, "healthy line", std::chrono::milliseconds(1000), "100 ms");
+    cancelLatency(rig, "healthy line", 1000, "100 ms");
 
     if (!rig.open(dir.path() + "/silent", rate)) {
         std::fprintf(stderr, "bench_worker: cannot open the silent board's pty\n");
         return 1;
     }
-    cancelLatency(rig, "silent board", std::chrono::milliseconds(500), "150 ms");
-    if (rig.shown.count > 0) std::printf("(%d messages were shown; see above)\n", rig.shown.count);
+    cancelLatency(rig, "silent board", 300, "150 ms");
+    // Each cancel shows "Operation cancelled" once; anything more is a fault of the run.
+    if (rig.shown.count > 14) std::printf("(%d messages were shown; see above)\n", rig.shown.count);
     return 0;
 }

@@ -224,6 +224,20 @@ private slots:
         QCOMPARE(r.port.writes().size(), std::size_t(1));
     }
 
+    void cancelDuringAReplyThatHasBegun_takesTheReplyWhole() {
+        LinkRig r;
+        r.link.state().linkSequence = 0x40;
+        const TimePoint t0 = r.clock.now();
+        const Bytes reply = boardReply(0x43, 0x64, {112, 8, 1, 2});
+        r.port.queueAfter(10ms, Bytes(reply.begin(), reply.begin() + 2));
+        r.port.queueAfter(80ms, Bytes(reply.begin() + 2, reply.end()));
+        r.link.setCancelCheck([&] { return r.clock.now() >= t0 + 30ms; });
+        QVERIFY(r.link.sendTarvexMessage(true, {112, 8}));
+        QVERIFY(r.link.state().replyValid);
+        QCOMPARE(r.port.bytesWaiting(), std::size_t(0));  // nothing left for the next exchange
+        QVERIFY(r.prompts.entries.empty());
+    }
+
     void cancelCheck_keepsTheDeadlineOfTheWait() {
         LinkRig r;
         r.link.state().linkSequence = 0x40;
