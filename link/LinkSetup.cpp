@@ -62,6 +62,7 @@ void LinkSetup::refreshPortList() {
 }
 
 void LinkSetup::closePort() {
+    m_wasOpen = false;
     if (m_link.port() == m_port.get()) m_link.setPort(nullptr);
     if (m_port) {
         if (m_port->isOpen()) m_port->close();
@@ -69,12 +70,14 @@ void LinkSetup::closePort() {
     }
 }
 
-bool LinkSetup::openChosen() {
+bool LinkSetup::openChosen(bool quiet) {
     closePort();
+    m_wasOpen = false;
     if (!m_chosen || !m_chosen->source) return false;
     std::string error;
     auto port = m_chosen->source->open(m_chosen->path, kBitRates[std::size_t(m_bitRate)].baud, error);
     if (!port || !port->isOpen()) {
+        if (quiet) return false;
         if (error.empty() && port) error = port->lastError();
         std::string text = linkmsg::kCannotOpenPort + m_chosen->path;
         if (!error.empty()) text += "\r\n" + error;
@@ -83,7 +86,61 @@ bool LinkSetup::openChosen() {
     }
     m_port = std::move(port);
     m_link.setPort(m_port.get());  // marks the link unsynchronised
+    m_wasOpen = true;
     return true;
+}
+
+const std::string& portIdentity(const PortEntry& entry) {
+    return entry.stableName.empty() ? entry.path : entry.stableName;
+}
+
+PortListChange comparePortLists(const std::vector<PortEntry>& before, const std::vector<PortEntry>& after) {
+    auto listed = [](const std::vector<PortEntry>& list, const PortEntry& e) {
+        return std::any_of(list.begin(), list.end(),
+                           [&](const PortEntry& o) { return portIdentity(o) == portIdentity(e); });
+    };
+    PortListChange change;
+    for (const auto& e : after)
+        if (!listed(before, e)) change.added.push_back(e);
+    for (const auto& e : before)
+        if (!listed(after, e)) change.removed.push_back(e);
+    return change;
+}
+
+PortListChange LinkSetup::followPortList() {
+    std::vector<PortEntry> now;
+    for (PortSource* s : m_sources) {
+        for (auto& e : s->listPorts()) {
+            e.source = s;
+            now.push_back(std::move(e));
+        }
+    }
+    PortListChange change = comparePortLists(m_ports, now);
+    if (change.any()) {
+        m_ports = std::move(now);
+        changed();
+    }
+    return change;
+}
+
+bool LinkSetup::chosenPortLost() const {
+    return m_chosen && m_wasOpen && !(m_port && m_port->isOpen());
+}
+
+bool LinkSetup::reopenReturnedPort() {
+    if (!chosenPortLost()) return false;
+    const std::string identity = portIdentity(*m_chosen);
+    for (const auto& e : m_ports) {
+        if (portIdentity(e) != identity || e.source != m_chosen->source) continue;
+        m_chosen = e;  // the same adapter may come back under another path
+        if (!openChosen(true)) {
+            m_wasOpen = true;  // still lost: try again on the next list
+            return false;
+        }
+        changed();
+        return true;
+    }
+    return false;
 }
 
 bool LinkSetup::choosePort(int index) {

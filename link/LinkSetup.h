@@ -47,6 +47,18 @@ public:
     // The entry last chosen (also when it could not be opened), if any.
     const std::optional<PortEntry>& chosenPort() const { return m_chosen; }
 
+    // ---- adapters that come and go
+    // Lists the ports again without touching the open port or the chosen
+    // entry, and without opening anything. Returns what changed.
+    PortListChange followPortList();
+    // The chosen port was open and has gone away (unplugged, or it failed).
+    bool chosenPortLost() const;
+    // The lost port is listed again under the same stable name (or the same
+    // path where the system has none): opened again at the same bit rate,
+    // quietly. True when it is open again. An operation that failed with the
+    // port is not resumed; only the port comes back.
+    bool reopenReturnedPort();
+
     // ---- bit rate (OptionBitRate 0..2)
     int bitRate() const { return m_bitRate; }
     // Closes the port; reopens the chosen port at the new rate, if any.
@@ -98,7 +110,8 @@ public:
     void setAddressDisplayRefresh(std::function<void()> f) { m_refreshAddresses = std::move(f); }
 
 private:
-    bool openChosen();
+    // quiet: no message when it cannot be opened (an automatic retry).
+    bool openChosen(bool quiet = false);
     void changed();
     void refreshAddresses();
     int base() const;
@@ -109,6 +122,7 @@ private:
     std::vector<PortSource*> m_sources;
     std::vector<PortEntry> m_ports;
     std::optional<PortEntry> m_chosen;
+    bool m_wasOpen = false;  // the chosen port was opened (so a closed port means it went away)
     std::unique_ptr<BytePort> m_port;
     int m_bitRate = kDefaultBitRate;
     bool m_bitRateFrameVisible = false;

@@ -37,6 +37,18 @@ struct PortEntry {
     PortSource* source = nullptr;
 };
 
+// What a new port list holds that the old one did not, and the reverse,
+// told apart by portIdentity.
+struct PortListChange {
+    std::vector<PortEntry> added;
+    std::vector<PortEntry> removed;
+    bool any() const { return !added.empty() || !removed.empty(); }
+};
+// The stable by-id name where the system has one (an adapter keeps it when
+// it comes back as another ttyUSBn), otherwise the path.
+const std::string& portIdentity(const PortEntry& entry);
+PortListChange comparePortLists(const std::vector<PortEntry>& before, const std::vector<PortEntry>& after);
+
 class PortSource {
 public:
     virtual ~PortSource() = default;

@@ -134,6 +134,74 @@ private slots:
         QCOMPARE(r.source.opened.back().second, 9600);
     }
 
+    // Adapters come and go while the window shows the list: nothing is
+    // opened by following the list, and an unplugged adapter that comes back
+    // under its stable name (even as another ttyUSBn) is opened again.
+    void followingTheList_opensNothing_reopensTheSameAdapterOnly() {
+        SetupRig r;
+        QVERIFY(r.setup.choosePort(0));
+        r.setup.chooseBitRate(2);
+        const std::size_t opens = r.source.opened.size();
+
+        r.source.entries.push_back({"ttyUSB1", "/dev/ttyUSB1", "CP2102", "/dev/serial/by-id/usb-SiLabs-B2", nullptr});
+        PortListChange change = r.setup.followPortList();
+        QCOMPARE(change.added.size(), std::size_t(1));
+        QVERIFY(change.removed.empty());
+        QCOMPARE(r.setup.ports().size(), std::size_t(3));
+        QVERIFY(r.link.portOpen());  // the open port is left alone
+        QCOMPARE(r.source.opened.size(), opens);
+        QVERIFY(!r.setup.chosenPortLost());
+
+        r.port().vanish();
+        r.source.entries.erase(r.source.entries.begin());
+        change = r.setup.followPortList();
+        QCOMPARE(change.removed.size(), std::size_t(1));
+        QVERIFY(r.setup.chosenPortLost());
+        QVERIFY(!r.setup.reopenReturnedPort());  // not back yet
+        QCOMPARE(r.source.opened.size(), opens);
+
+        // Another adapter taking the old path is not the lost one.
+        r.source.entries.push_back({"ttyUSB0", "/dev/ttyUSB0", "PL2303", "/dev/serial/by-id/usb-Prolific-C3", nullptr});
+        r.setup.followPortList();
+        QVERIFY(!r.setup.reopenReturnedPort());
+
+        r.source.entries.push_back({"ttyUSB2", "/dev/ttyUSB2", "FT232R", "/dev/serial/by-id/usb-FTDI-A1", nullptr});
+        r.setup.followPortList();
+        QVERIFY(r.setup.reopenReturnedPort());
+        QCOMPARE(r.source.opened.back(), (std::pair<std::string, int>{"/dev/ttyUSB2", 38400}));
+        QVERIFY(r.link.portOpen());
+        QCOMPARE(int(r.link.state().linkSequence), int(kLinkUnsynchronised));
+        QVERIFY(!r.setup.chosenPortLost());
+        QVERIFY(r.prompts.entries.empty());
+    }
+
+    // Closing on purpose (Refresh, no port chosen) is not a lost port.
+    void closedByTheUser_isNotLost() {
+        SetupRig r;
+        QVERIFY(r.setup.choosePort(0));
+        r.setup.closePort();
+        QVERIFY(!r.setup.chosenPortLost());
+        QVERIFY(!r.setup.reopenReturnedPort());
+        QVERIFY(r.setup.choosePort(1));
+        r.setup.refreshPortList();
+        QVERIFY(!r.setup.chosenPortLost());
+    }
+
+    // A returning adapter that still cannot be opened (permissions not yet
+    // set by the system) is tried again quietly on the next list.
+    void returningPortThatFailsToOpen_isTriedAgainQuietly() {
+        SetupRig r;
+        QVERIFY(r.setup.choosePort(0));
+        r.port().vanish();
+        r.source.failWith = "Permission denied";
+        QVERIFY(!r.setup.reopenReturnedPort());
+        QVERIFY(r.setup.chosenPortLost());
+        QVERIFY(r.prompts.entries.empty());
+        r.source.failWith.clear();
+        QVERIFY(r.setup.reopenReturnedPort());
+        QVERIFY(r.link.portOpen());
+    }
+
     void refresh_closesThePort() {
         SetupRig r;
         QVERIFY(r.setup.choosePort(0));

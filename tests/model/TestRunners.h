@@ -7,3 +7,5 @@ int runStepEncodingTests(int argc, char** argv);
 int runPinConfigurationTests(int argc, char** argv);
 int runAddressAllocationTests(int argc, char** argv);
 int runNumericValueTests(int argc, char** argv);
+int runEditHistoryTests(int argc, char** argv);
+int runPinOverviewTests(int argc, char** argv);

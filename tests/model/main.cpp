@@ -8,5 +8,7 @@ int main(int argc, char** argv) {
     failures += runPinConfigurationTests(argc, argv);
     failures += runAddressAllocationTests(argc, argv);
     failures += runNumericValueTests(argc, argv);
+    failures += runEditHistoryTests(argc, argv);
+    failures += runPinOverviewTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }
