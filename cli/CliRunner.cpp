@@ -131,19 +131,18 @@ int Runner::monitor() {
     FeedbackMonitor& fbm = m_board.monitor;
     fbm.monitorClicked();
     if (!fbm.running()) return kExitBoard;
-    std::size_t printed = 0;
+    std::size_t cursor = 0;
     long long shown = 0;
     auto next = std::chrono::steady_clock::now();
     while (!m_progress.cancelRequested() && (m_o.count < 0 || shown < m_o.count)) {
         fbm.tick();
-        const auto& lines = fbm.lines();
-        // The list drops its oldest lines when full; print only what is new.
-        const std::size_t total = fbm.droppedLines() + lines.size();
-        for (std::size_t i = printed; i < total && (m_o.count < 0 || shown < m_o.count); ++i) {
-            std::fprintf(m_out, "%s\n", lines[i - fbm.droppedLines()].c_str());
+        // Only what is new since the last round.
+        const NewLines fresh = fbm.linesSince(cursor);
+        cursor = fresh.cursor;
+        for (std::size_t i = 0; i < fresh.lines.size() && (m_o.count < 0 || shown < m_o.count); ++i) {
+            std::fprintf(m_out, "%s\n", fresh.lines[i].c_str());
             ++shown;
         }
-        printed = total;
         std::fflush(m_out);
         if (!fbm.running()) return kExitBoard;
         next += std::chrono::milliseconds(100);

@@ -40,6 +40,11 @@ public:
     }
 
     virtual std::string lastError() const = 0;
+
+    // False when this port must not be used on the calling thread (a serial
+    // port belongs to the thread that opened it); the port then refuses
+    // every call without touching the device, and the link says why.
+    virtual bool usableOnThisThread() const { return true; }
 };
 
 }  // namespace tarvex

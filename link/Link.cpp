@@ -5,6 +5,7 @@
 #include "LinkMessages.h"
 #include "TarvexReplyReceiver.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace tarvex {
@@ -34,13 +35,18 @@ TrafficLog& Link::trafficLog() { return m_trafficLog; }
 // ---------------------------------------------------------------- port helpers
 
 Link::Wait Link::waitForByte(TimePoint deadline, std::size_t count) {
-    if (m_clock.now() >= deadline) return Wait::TimedOut;
-    if (!m_port->isOpen()) return Wait::PortLost;
-    if (m_port->bytesWaiting() > 0) return Wait::Byte;
-    // Blocks until a byte comes or the deadline passes; false means one of
-    // "deadline passed" or "port gone", never "try again".
-    if (count > 1 ? m_port->waitForByteCount(deadline, count) : m_port->waitForBytes(deadline)) return Wait::Byte;
-    return m_port->isOpen() ? Wait::TimedOut : Wait::PortLost;
+    while (true) {
+        if (m_clock.now() >= deadline) return Wait::TimedOut;
+        if (!m_port->isOpen()) return Wait::PortLost;
+        if (m_port->bytesWaiting() > 0) return Wait::Byte;
+        if (cancelRequested()) return Wait::Cancelled;
+        // Blocks until a byte comes or the wait's end passes; false means one
+        // of "end passed" or "port gone", never "try again". With a cancel
+        // check the wait is cut into slices; the deadline stays the same.
+        const TimePoint end = m_cancelled ? std::min(deadline, m_clock.now() + kCancelPoll) : deadline;
+        if (count > 1 ? m_port->waitForByteCount(end, count) : m_port->waitForBytes(end)) return Wait::Byte;
+        if (!m_port->isOpen()) return Wait::PortLost;
+    }
 }
 
 void Link::reportPortLost() {
@@ -52,6 +58,12 @@ void Link::reportPortLost() {
 }
 
 bool Link::writeOrFail(std::span<const uint8_t> bytes) {
+    // Every exchange starts with a write: a port of another thread stops it
+    // here, open and untouched.
+    if (!m_port->usableOnThisThread()) {
+        m_prompts.inform(linkmsg::kPortOnAnotherThread, PromptIcon::Exclamation);
+        return false;
+    }
     if (m_port->write(bytes)) return true;
     reportPortLost();
     return false;
@@ -142,7 +154,10 @@ bool Link::sendDirect(std::span<const int> payload) {
             reportPortLost();
             return false;
         }
-        if (r == Reply::TimedOut) {
+        if (r == Reply::Cancelled) {
+            // The answer may still come; it belongs to this request.
+            m_lineOutOfStep = true;
+        } else if (r == Reply::TimedOut) {
             m_lineOutOfStep = true;
             ++m_failedReplies;
             m_prompts.inform(linkmsg::kNoResponse);
@@ -185,6 +200,7 @@ Link::Reply Link::receiveTarvexReply() {
         const Wait w = waitForByte(deadline, std::size_t(rx.bytesToNextEvent()));
         if (w == Wait::PortLost) return Reply::PortLost;
         if (w == Wait::TimedOut) return Reply::TimedOut;
+        if (w == Wait::Cancelled) return Reply::Cancelled;
         const auto c = m_port->readByte();
         if (!c) continue;
         switch (rx.feed(*c)) {
@@ -224,7 +240,7 @@ bool Link::sendTunnelled(bool waitForReply, std::span<const int> payload) {
     // with empty frames until it comes or the window closes.
     const TimePoint deadline = m_clock.now() + kReplyWindow;
     bool found = false;
-    while (m_clock.now() < deadline && !found && m_state.replyValid) {
+    while (m_clock.now() < deadline && !found && m_state.replyValid && !cancelRequested()) {
         if (!(rb[1] == 0 && rb[0] > 3 && rb[2] == a)) {
             m_state.replyValid = sendInterfaceFrame({});
             continue;
@@ -272,12 +288,13 @@ bool Link::sendInterfaceFrame(std::span<const int> data) {
     m_trafficLog.appendLine(line);
     m_state.interfaceToggle = uint8_t(1 - m_state.interfaceToggle);
 
-    bool portLost = false;
-    const std::string answer = receiveInterfaceFrame(portLost);
-    if (portLost) {
+    Wait end = Wait::Byte;
+    const std::string answer = receiveInterfaceFrame(end);
+    if (end == Wait::PortLost) {
         reportPortLost();
         return false;
     }
+    if (end == Wait::Cancelled) return false;
     if (answer.empty()) {
         m_prompts.inform(linkmsg::kNoAnswerCorvan, PromptIcon::Exclamation);
         return false;
@@ -285,17 +302,16 @@ bool Link::sendInterfaceFrame(std::span<const int> data) {
     return true;
 }
 
-std::string Link::receiveInterfaceFrame(bool& portLost) {
+std::string Link::receiveInterfaceFrame(Wait& end) {
     const TimePoint deadline = m_clock.now() + kReplyWindow;
     InterfaceFrameReceiver rx(m_state.replyBuffer);
     InterfaceFrameReceiver::Event ev = InterfaceFrameReceiver::Event::None;
     while (!rx.finished()) {
         const Wait w = waitForByte(deadline);
-        if (w == Wait::PortLost) {
-            portLost = true;
+        if (w != Wait::Byte) {
+            end = w;
             break;
         }
-        if (w == Wait::TimedOut) break;
         const auto c = m_port->readByte();
         if (c) ev = rx.feed(*c);
     }

@@ -33,6 +33,8 @@ inline constexpr const char* kAnswerTooLong = "Answer from Corvan too long, size
 
 // The port went away during an exchange (USB adapter unplugged).
 inline constexpr const char* kPortLost = "The communications port is no longer available";
+inline constexpr const char* kPortOnAnotherThread =
+    "The communications port was opened on another thread and cannot be used on this one";
 
 // Link setup.
 inline constexpr const char* kXaddrWarning = "eXtended Addressing is intended for\r\nexperienced users only!";

@@ -2,13 +2,15 @@
 // The link's run-time state. ModuleAddress and ExtendedAddress live in the
 // store; everything else the exchange keeps is here. The three check boxes of
 // the top strip are flags with change notification because the exchange
-// unticks "Bidirectional Comm." when a reply does not come.
+// unticks "Bidirectional Comm." when a reply does not come. Listeners run on
+// the thread that changed the flag: the board thread during a board job.
+
+#include "Listeners.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace tarvex {
 
@@ -35,19 +37,19 @@ public:
     void setTunnelling(bool on) { set(Flag::Tunnelling, m_tunnelling, on); }
 
     // Called after a flag actually changed.
-    void addListener(Listener l) { m_listeners.push_back(std::move(l)); }
+    [[nodiscard]] ListenerHandle addListener(Listener l) { return m_listeners.add(std::move(l)); }
 
 private:
     void set(Flag f, bool& field, bool on) {
         if (field == on) return;
         field = on;
-        for (auto& l : m_listeners) l(f, on);
+        m_listeners.notify(f, on);
     }
 
     bool m_bidirectional = true;
     bool m_extended = false;
     bool m_tunnelling = false;
-    std::vector<Listener> m_listeners;
+    ListenerList<Flag, bool> m_listeners;
 };
 
 }  // namespace tarvex

@@ -1,5 +1,7 @@
 #include "SerialBytePort.h"
 
+#include "LinkMessages.h"
+
 #include <QSerialPort>
 #include <QThread>
 
@@ -69,10 +71,22 @@ SerialBytePort::SerialBytePort(std::unique_ptr<QSerialPort> port, std::string pa
 }
 
 SerialBytePort::~SerialBytePort() {
-    if (m_port) {
-        QObject::disconnect(m_port.get(), nullptr, nullptr, nullptr);
-        if (m_port->isOpen()) m_port->close();
+    if (!m_port) return;
+    QObject::disconnect(m_port.get(), nullptr, nullptr, nullptr);
+    if (!usableOnThisThread()) {
+        // Its notifiers may only be touched on its own thread: close it there.
+        m_port.release()->deleteLater();
+        return;
     }
+    if (m_port->isOpen()) m_port->close();
+}
+
+bool SerialBytePort::usableOnThisThread() const { return QThread::currentThread() == m_port->thread(); }
+
+bool SerialBytePort::onOwnThread() {
+    if (usableOnThisThread()) return true;
+    m_error = linkmsg::kPortOnAnotherThread;
+    return false;
 }
 
 void SerialBytePort::moveToThread(QThread* thread) { m_port->moveToThread(thread); }
@@ -80,7 +94,7 @@ void SerialBytePort::moveToThread(QThread* thread) { m_port->moveToThread(thread
 bool SerialBytePort::isOpen() const { return m_port->isOpen() && !m_goneReason; }
 
 void SerialBytePort::close() {
-    if (m_port->isOpen()) m_port->close();
+    if (onOwnThread() && m_port->isOpen()) m_port->close();
 }
 
 void SerialBytePort::closeIfGone() {
@@ -97,6 +111,7 @@ void SerialBytePort::pump(int ms) {
 }
 
 bool SerialBytePort::write(std::span<const uint8_t> bytes) {
+    if (!onOwnThread()) return false;
     if (!isOpen()) {
         closeIfGone();
         if (m_error.empty()) m_error = "Port not open";
@@ -126,7 +141,7 @@ bool SerialBytePort::systemHasInput() const {
 }
 
 std::size_t SerialBytePort::bytesWaiting() {
-    if (!isOpen()) return 0;
+    if (!onOwnThread() || !isOpen()) return 0;
     // Asking QSerialPort when nothing is there costs a poll and a time-out
     // error it raises and we clear, once per received byte.
     if (m_port->bytesAvailable() == 0 && systemHasInput()) pump(0);
@@ -141,13 +156,14 @@ std::optional<uint8_t> SerialBytePort::readByte() {
 }
 
 void SerialBytePort::discardInput() {
-    if (!isOpen()) return;
+    if (!onOwnThread() || !isOpen()) return;
     m_port->clear(QSerialPort::Input);
     m_port->readAll();
 }
 
 bool SerialBytePort::waitForBytes(TimePoint deadline) {
     using namespace std::chrono;
+    if (!onOwnThread()) return false;
     while (isOpen()) {
         if (m_port->bytesAvailable() > 0) return true;
         const auto left = deadline - steady_clock::now();

@@ -6,7 +6,9 @@
 // waitForReadyRead() and writes finish with waitForBytesWritten(), so it
 // works the same on the window's thread and on a worker. Like every QObject
 // it belongs to the thread that opened it; to run exchanges on another
-// thread, open it there or hand it over with moveToThread() first.
+// thread, open it there or hand it over with moveToThread() first. Used on
+// any other thread it refuses every call with kPortOnAnotherThread as its
+// error and leaves the device alone.
 
 #include "BytePort.h"
 
@@ -35,6 +37,7 @@ public:
     bool waitForBytes(TimePoint deadline) override;
     bool waitForByteCount(TimePoint deadline, std::size_t count) override;
     std::string lastError() const override { return m_error; }
+    bool usableOnThisThread() const override;
 
     const std::string& path() const { return m_path; }
     void moveToThread(QThread* thread);
@@ -43,6 +46,8 @@ private:
     SerialBytePort(std::unique_ptr<QSerialPort> port, std::string path, int baud);
     // Lets QSerialPort take in what the system holds, waiting at most ms.
     void pump(int ms);
+    // False (and the error set) on a thread the port does not belong to.
+    bool onOwnThread();
     // A read or resource error means the device is gone: close and keep why.
     void closeIfGone();
 

@@ -4,17 +4,18 @@ namespace tarvex {
 
 void TrafficLog::appendLine(const std::string& line) {
     m_lines.push_back(line);
+    ++m_appended;
     while (m_lines.size() > m_maxLines) {
         m_lines.pop_front();
         ++m_dropped;
     }
-    for (auto& l : m_listeners) l(Change::Appended, line);
+    m_listeners.notify(Change::Appended, line);
 }
 
 void TrafficLog::clear() {
     m_lines.clear();
     m_dropped = 0;
-    for (auto& l : m_listeners) l(Change::Cleared, std::string());
+    m_listeners.notify(Change::Cleared, std::string());
 }
 
 std::string TrafficLog::text() const {

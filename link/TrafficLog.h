@@ -1,17 +1,21 @@
 #pragma once
 // Text model of the "Corvan Communication" window: one line per interface
 // frame written ("> 2858") and one per answer ("< 2A1253", empty when none
-// came). The window shows text() and follows the listeners.
+// came). Lines are appended by the exchange, so on the board thread while a
+// board job runs; listeners run there too. A window on another thread takes
+// the new lines with linesSince() after the job instead.
 //
 // The log would otherwise grow for the whole run (a feedback monitor polls
 // several times a second), so it keeps only the newest kMaxLines lines and
 // drops the oldest whole lines first; a partial line is never shown.
 
+#include "Listeners.h"
+#include "NewLines.h"
+
 #include <cstddef>
 #include <deque>
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace tarvex {
 
@@ -34,13 +38,18 @@ public:
     const std::deque<std::string>& lines() const { return m_lines; }
     std::size_t droppedLines() const { return m_dropped; }
 
-    void addListener(Listener l) { m_listeners.push_back(std::move(l)); }
+    // The lines appended since cursor (0 = since the start of the run).
+    NewLines linesSince(std::size_t cursor) const { return newLinesSince(m_lines, m_appended, cursor); }
+
+    // Runs on the thread that appends or clears (see above).
+    [[nodiscard]] ListenerHandle addListener(Listener l) { return m_listeners.add(std::move(l)); }
 
 private:
     std::size_t m_maxLines;
     std::deque<std::string> m_lines;
     std::size_t m_dropped = 0;
-    std::vector<Listener> m_listeners;
+    std::size_t m_appended = 0;  // over the whole run; clear() keeps counting
+    ListenerList<Change, const std::string&> m_listeners;
 };
 
 }  // namespace tarvex

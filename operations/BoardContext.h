@@ -52,6 +52,9 @@ private:
     static ConfigurationStore& initialised(ConfigurationStore& store);
 
     Progress& m_progress;
+    // A link flag the exchange changed ("Bidirectional Comm." after a missing
+    // reply) is redrawn with the top strip after the job.
+    ListenerHandle m_linkFlags;
 };
 
 }  // namespace tarvex

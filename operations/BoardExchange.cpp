@@ -19,12 +19,16 @@ bool stopForCancel(BoardSession& s) {
 bool sendRead(BoardSession& s, std::span<const int> payload) {
     if (stopForCancel(s)) return false;
     bool sent = s.link.sendTarvexMessage(true, payload);
+    // A cancel during the wait for the reply ends the wait and the operation.
+    if (stopForCancel(s)) return false;
     return sent && s.link.state().replyValid;
 }
 
 bool sendWrite(BoardSession& s, std::span<const int> payload) {
     if (stopForCancel(s)) return false;
-    return s.link.sendTarvexMessage(false, payload);
+    const bool sent = s.link.sendTarvexMessage(false, payload);
+    if (stopForCancel(s)) return false;
+    return sent;
 }
 
 Outcome readOutcome(const BoardSession& s, bool ranToTheEnd) {

@@ -11,6 +11,7 @@ FeedbackMonitor::FeedbackMonitor(Link& link, std::size_t maxLines)
 
 void FeedbackMonitor::addLine(std::string line) {
     m_lines.push_back(std::move(line));
+    ++m_added;
     while (m_lines.size() > m_maxLines) {
         m_lines.pop_front();
         ++m_dropped;

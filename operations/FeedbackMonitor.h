@@ -9,6 +9,8 @@
 
 #include "Link.h"
 
+#include "NewLines.h"
+
 #include <cstddef>
 #include <deque>
 #include <string>
@@ -36,6 +38,9 @@ public:
     const std::deque<std::string>& lines() const { return m_lines; }
     // Lines dropped from the top since the last clear.
     std::size_t droppedLines() const { return m_dropped; }
+    // The lines added since cursor (0 = since the start of the run). The
+    // polls run on the board thread; take the lines after the job.
+    NewLines linesSince(std::size_t cursor) const { return newLinesSince(m_lines, m_added, cursor); }
 
 private:
     void addLine(std::string line);
@@ -45,6 +50,7 @@ private:
     bool m_running = false;
     std::deque<std::string> m_lines;
     std::size_t m_dropped = 0;
+    std::size_t m_added = 0;  // over the whole run; clear() keeps counting
 };
 
 }  // namespace tarvex

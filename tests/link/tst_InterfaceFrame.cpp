@@ -297,16 +297,31 @@ private slots:
     void trafficLog_capDropsOldestWholeLines_clearEmpties() {
         TrafficLog log(3);
         int appended = 0, cleared = 0;
-        log.addListener([&](TrafficLog::Change c, const std::string&) {
+        ListenerHandle listening = log.addListener([&](TrafficLog::Change c, const std::string&) {
             (c == TrafficLog::Change::Appended ? appended : cleared)++;
         });
         for (int i = 0; i < 5; ++i) log.appendLine("> " + std::to_string(i));
         QCOMPARE(QString::fromStdString(log.text()), QString("> 2\r\n> 3\r\n> 4\r\n"));
         QCOMPARE(log.droppedLines(), std::size_t(2));
+        // A reader from the start missed the two dropped lines.
+        NewLines fresh = log.linesSince(0);
+        QCOMPARE(fresh.lines, (std::vector<std::string>{"> 2", "> 3", "> 4"}));
+        QCOMPARE(fresh.missed, std::size_t(2));
+        QCOMPARE(fresh.cursor, std::size_t(5));
         log.clear();
         QVERIFY(log.text().empty());
         QCOMPARE(appended, 5);
         QCOMPARE(cleared, 1);
+        // After the clear the cursor goes on from where it was.
+        log.appendLine("> 5");
+        NewLines next = log.linesSince(fresh.cursor);
+        QCOMPARE(next.lines, std::vector<std::string>{"> 5"});
+        QCOMPARE(next.missed, std::size_t(0));
+        QVERIFY(log.linesSince(next.cursor).lines.empty());
+        // A removed listener hears nothing more.
+        listening.reset();
+        log.appendLine("> 6");
+        QCOMPARE(appended, 6);
     }
 
     void receiver_feedByByte_withoutPort() {

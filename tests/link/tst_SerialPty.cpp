@@ -3,6 +3,7 @@
 // on the master side plays the board.
 #include "Frames.h"
 #include "Link.h"
+#include "LinkMessages.h"
 #include "LinkSetup.h"
 #include "RecordingPrompts.h"
 #include "SerialPortSource.h"
@@ -145,6 +146,29 @@ private slots:
         }
         QCOMPARE(board.requestsSeen.load(), 3);
         QVERIFY(r.prompts.entries.empty());
+    }
+
+    void usedOnAnotherThread_refusesWithAClearMessageAndNoQtWarning() {
+        Responder board;
+        QVERIFY(board.ok());
+        PtyRig r;
+        QVERIFY(r.setup.choosePath(board.path()));
+        static std::atomic<int> qtMessages{0};
+        qtMessages = 0;
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) { ++qtMessages; });
+        bool sent = true;
+        std::thread other([&] { sent = r.link.sendTarvexMessage(true, {112, 8}); });
+        other.join();
+        qInstallMessageHandler(previous);
+        QVERIFY(!sent);
+        QCOMPARE(qtMessages.load(), 0);
+        QCOMPARE(r.prompts.texts(), std::vector<std::string>{linkmsg::kPortOnAnotherThread});
+        QCOMPARE(board.requestsSeen.load(), 0);
+        // The port is still fine on its own thread.
+        QVERIFY(r.link.portOpen());
+        QVERIFY(r.link.sendTarvexMessage(true, {112, 8}));
+        QVERIFY(r.link.state().replyValid);
     }
 
     void otherEndGoesAway_midWait_exchangeFails_portClosed() {

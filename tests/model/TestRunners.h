@@ -9,3 +9,4 @@ int runAddressAllocationTests(int argc, char** argv);
 int runNumericValueTests(int argc, char** argv);
 int runEditHistoryTests(int argc, char** argv);
 int runPinOverviewTests(int argc, char** argv);
+int runListenerTests(int argc, char** argv);

@@ -10,5 +10,6 @@ int main(int argc, char** argv) {
     failures += runNumericValueTests(argc, argv);
     failures += runEditHistoryTests(argc, argv);
     failures += runPinOverviewTests(argc, argv);
+    failures += runListenerTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }

@@ -109,6 +109,14 @@ private slots:
         for (int i = 0; i < 5; ++i) small.tick();
         QCOMPARE(small.text(), std::string("<2> <0> <0> <0> \r\n<3> <0> <0> <0> \r\n<4> <0> <0> <0> \r\n"));
         QCOMPARE(small.droppedLines(), std::size_t(3));
+        // "Start Monitoring" and two polls were dropped before a reader from the start came.
+        const NewLines fresh = small.linesSince(0);
+        QCOMPARE(fresh.missed, std::size_t(3));
+        QCOMPARE(fresh.lines.size(), std::size_t(3));
+        QCOMPARE(fresh.lines.back(), std::string("<4> <0> <0> <0> "));
+        small.clear();
+        small.monitorLostFocus();
+        QCOMPARE(small.linesSince(fresh.cursor).lines, std::vector<std::string>{small.lines().back()});
     }
 };
 
