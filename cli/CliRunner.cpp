@@ -1,6 +1,7 @@
 #include "CliRunner.h"
 
 #include "AddressAllocation.h"
+#include "ChangesFrom.h"
 #include "BoardContext.h"
 #include "ConfigurationFile.h"
 #include "EventControlTransactions.h"
@@ -15,6 +16,7 @@
 #include "Verification.h"
 #include "VerificationReport.h"
 #include "WholeBoard.h"
+#include "WriteChanges.h"
 
 #include <chrono>
 #include <memory>
@@ -156,6 +158,9 @@ int Runner::run() {
     const auto& a = m_o.args;
 
     // Input files are read before the board is touched: a bad file changes nothing.
+    std::optional<ConfigurationStore> previous;
+    if (!m_o.changesFrom.empty() && !(previous = readPreviousFile(m_store, m_o.changesFrom, m_prompts)))
+        return kExitUsage;
     const bool writesFromFile = c == "write-all" || c == "verify" || c == "write-pins" || c == "verify-pins" ||
                                 c == "write-events" || c == "verify-events" || c == "convert";
     if (writesFromFile && !load(a[0])) return kExitUsage;
@@ -178,6 +183,10 @@ int Runner::run() {
         const int status = exitStatus(o);
         if (status != kExitOk) return status;
         return save(c == "read-pin" ? a[1] : a[0]);
+    }
+    if (c == "write-all" && previous) {
+        assumeWrittenWhole(m_board, *previous);
+        return exitStatus(writeChanges(s));
     }
     if (c == "write-all") return exitStatus(writeAll(s));
     if (c == "write-pins") return exitStatus(writeEveryPin(s));
