@@ -26,17 +26,6 @@ namespace tarvex::cli {
 
 namespace {
 
-// The report uses CR LF like every text of the tool; a terminal wants LF.
-std::string withUnixLineEnds(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        out += text[i];
-    }
-    return out;
-}
-
 class Runner {
 public:
     Runner(const CliOptions& o, std::FILE* out, std::FILE* err, TerminalProgress& progress)

@@ -58,6 +58,16 @@ void Link::reportPortLost() {
     m_prompts.inform(text, PromptIcon::Exclamation);
 }
 
+std::vector<uint8_t> Link::syncPrefix(std::span<const uint8_t> firstFrame) {
+    std::vector<uint8_t> out;
+    if (m_state.linkSequence != kLinkUnsynchronised) return out;
+    out.reserve(kLinkSyncBurst.size() + firstFrame.size());
+    for (uint8_t b : kLinkSyncBurst) out.push_back(b);
+    for (uint8_t b : firstFrame) out.push_back(b);
+    m_state.linkSequence = 0x40;
+    return out;
+}
+
 bool Link::writeOrFail(std::span<const uint8_t> bytes) {
     // Every exchange starts with a write: a port of another thread stops it
     // here, open and untouched.
@@ -130,13 +140,7 @@ bool Link::sendDirect(std::span<const int> payload) {
 
     // Burst, reset frame and request go out in one write: same order, and a
     // port that answers "after the write" sees the whole request.
-    std::vector<uint8_t> out;
-    if (m_state.linkSequence == kLinkUnsynchronised) {
-        out.assign(kLinkSyncBurst.begin(), kLinkSyncBurst.end());
-        const auto reset = resetFrame(module);
-        out.insert(out.end(), reset.begin(), reset.end());
-        m_state.linkSequence = 0x40;
-    }
+    std::vector<uint8_t> out = syncPrefix(resetFrame(module));
     const auto frame = directRequestFrame(m_state.linkSequence, module, bd, x, m_store.extendedAddress, payload);
     out.insert(out.end(), frame.begin(), frame.end());
     // Waiting input is normally kept (a stale reply then fails the address
@@ -349,13 +353,7 @@ bool Link::sendPellamMessage(int address, int command, int output, int parameter
     }
     if (m_state.tunnelling()) return sendInterfaceFrame({0, address / 4 + 96, command, output, parameter});
 
-    std::vector<uint8_t> out;
-    if (m_state.linkSequence == kLinkUnsynchronised) {
-        out.assign(kLinkSyncBurst.begin(), kLinkSyncBurst.end());
-        const auto empty = pellamFrame(address, 0, 0, 0);
-        out.insert(out.end(), empty.begin(), empty.end());
-        m_state.linkSequence = 0x40;
-    }
+    std::vector<uint8_t> out = syncPrefix(pellamFrame(address, 0, 0, 0));
     const auto frame = pellamFrame(address, command, output, parameter);
     out.insert(out.end(), frame.begin(), frame.end());
     return writeOrFail(out);

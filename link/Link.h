@@ -22,6 +22,7 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace tarvex {
 
@@ -94,6 +95,10 @@ private:
     // count: bytes the caller needs before it can go on (a hint for the port).
     Wait waitForByte(TimePoint deadline, std::size_t count = 1);
     bool writeOrFail(std::span<const uint8_t> bytes);
+    // On an unsynchronised link: the burst and the frame that starts the
+    // sequence, to go out in one write with the request; the link then
+    // counts as synchronised. Empty otherwise.
+    std::vector<uint8_t> syncPrefix(std::span<const uint8_t> firstFrame);
     void reportPortLost();
 
     bool refuseUnencodable(const char* text, std::span<const int> values, int firstPosition);
