@@ -8,6 +8,7 @@
 #include "PinTransactions.h"
 #include "RecordingPrompts.h"
 #include "SimulatedBoardPort.h"
+#include "Verification.h"
 #include "WholeBoard.h"
 #include "WriteChanges.h"
 
@@ -180,6 +181,17 @@ private slots:
         }
         QCOMPARE(t.status().state, BoardSync::Unknown);
         QVERIFY(!writeChangesRefusal(t.status()).empty());
+    }
+
+    // After another port was chosen, a Verify All that finds the board as
+    // the tool has it makes the board known again.
+    void verifyAll_thatComparesEqual_makesTheBoardKnownAgain() {
+        Rig t;
+        t.readWhole();
+        t.board.setup.choosePort(0);
+        QCOMPARE(t.status().state, BoardSync::Unknown);
+        QCOMPARE(runVerifyAll(t.board.session, t.board.report), Outcome::Done);
+        QCOMPARE(t.status(), (BoardSyncStatus{BoardSync::InSync, 0}));
     }
 
     // The plan is what Write All sends, write for write, for a rich store
