@@ -114,6 +114,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& given) {
             if (!on || !off || *on < 0 || *on > 15 || *off < 0 || *off > 15)
                 return fail("--enable-map needs ON,OFF, two numbers from 0 to 15 (bit k set: event input k enabled)");
             o.enableMap = std::make_pair(*on, *off);
+        } else if (a == "--changes-from") {
+            auto v = value("--changes-from");
+            if (!v || v->empty()) return fail("--changes-from needs the data file the board holds");
+            o.changesFrom = *v;
         } else if (a == "--tunnel") {
             o.tunnel = true;
         } else if (a == "--no-bidir") {
@@ -143,6 +147,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& given) {
     if (o.enableMap && o.command != "write-all" && o.command != "write-events" && o.command != "verify" &&
         o.command != "verify-events")
         return fail("--enable-map is for write-all, write-events, verify and verify-events");
+    if (!o.changesFrom.empty() && o.command != "write-all") return fail("--changes-from goes with write-all only");
 
     // Ranges that depend on the numbering base and on tunnelling.
     const int moduleMax = o.base + (o.tunnel ? 31 : 15);
@@ -182,10 +187,13 @@ Options:
                    verify, verify-events: compare the board's with it. ON and OFF are
                    0..15, bit k set = event input k enabled (1 = input 0, 8 = input 3).
                    Without it the board's enable map is left as it is and not compared
+  --changes-from OLD.dat
+                   write-all: the board holds OLD.dat; write only what differs
 
 Commands:
   read-all OUT.dat          Read All, then save OUT.dat
-  write-all IN.dat          load IN.dat, then Write All
+  write-all IN.dat          load IN.dat, then Write All (with --changes-from OLD.dat:
+                            only the items whose bytes differ from OLD.dat's)
   verify IN.dat             load IN.dat, then Verify All; the report on stdout
   read-pins OUT.dat         read all pins ("Read All Devices")
   write-pins IN.dat         write all pins

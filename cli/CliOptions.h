@@ -27,6 +27,7 @@ struct CliOptions {
     std::optional<std::pair<int, int>> enableMap;
     bool help = false;
     bool version = false;
+    std::string changesFrom;   // write-all: the file the board is known to hold
     std::string command;
     std::vector<std::string> args;
 

@@ -1,6 +1,7 @@
 #include "CliRunner.h"
 
 #include "AddressAllocation.h"
+#include "ChangesFrom.h"
 #include "BoardContext.h"
 #include "ConfigurationFile.h"
 #include "EventControlTransactions.h"
@@ -20,6 +21,7 @@
 #include "VerificationReport.h"
 #include "WholeBoard.h"
 #include "WritePrecheck.h"
+#include "WriteChanges.h"
 
 #include <algorithm>
 #include <chrono>
@@ -310,6 +312,9 @@ int Runner::run() {
     const auto& a = m_o.args;
 
     // Input files are read before the board is touched: a bad file changes nothing.
+    std::optional<ConfigurationStore> previous;
+    if (!m_o.changesFrom.empty() && !(previous = readPreviousFile(m_store, m_o.changesFrom, m_prompts)))
+        return kExitUsage;
     const bool writesFromFile = c == "write-all" || c == "verify" || c == "write-pins" || c == "verify-pins" ||
                                 c == "write-events" || c == "verify-events" || c == "convert";
     if (writesFromFile && !load(a[0])) return kExitUsage;
@@ -347,6 +352,10 @@ int Runner::run() {
     const bool enableMapped = c == "write-all" || c == "write-events" || c == "verify" || c == "verify-events";
     if (enableMapped)
         if (const int status = takeEnableMap(); status != kExitOk) return status;
+    if (c == "write-all" && previous) {
+        assumeWrittenWhole(m_board, *previous);
+        return writeStatus(writeChanges(s));
+    }
     if (c == "write-all") return writeStatus(writeAll(s));
     if (c == "write-pins") return writeStatus(writeEveryPin(s));
     if (c == "write-events") {

@@ -24,6 +24,7 @@ Link::~Link() = default;
 
 void Link::setPort(BytePort* port) {
     m_port = port;
+    ++m_portChanges;
     m_state.linkSequence = kLinkUnsynchronised;
     m_lineOutOfStep = false;
 }

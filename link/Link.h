@@ -44,6 +44,8 @@ public:
     // nullptr = no port chosen. Choosing a port marks the link unsynchronised.
     void setPort(BytePort* port);
     BytePort* port() const { return m_port; }
+    // How often a port was chosen or dropped: another count, another board maybe.
+    std::uint64_t portChanges() const { return m_portChanges; }
     bool portOpen() const;
 
     ConfigurationStore& store() { return m_store; }
@@ -123,6 +125,7 @@ private:
     // for the answer to the next request.
     bool m_lineOutOfStep = false;
     std::uint64_t m_failedReplies = 0;
+    std::uint64_t m_portChanges = 0;
     std::function<bool()> m_cancelled;
 };
 

@@ -2,6 +2,7 @@
 
 #include "GeneralOperations.h"
 #include "PinEventOperations.h"
+#include "WriteChanges.h"
 
 namespace tarvex {
 
@@ -25,6 +26,8 @@ BoardContext::BoardContext(Clock& clock, Prompts& prompts, Progress& progress)
     m_linkFlags = link.state().addListener([this](LinkState::Flag, bool) { session.refreshes.add(Refresh::TopStrip); });
     registerGeneralOperations(scheduler, session, report);
     registerPinEventOperations(scheduler, session);
+    session.image = &image;
+    scheduler.setRoutine(OperationName::WriteChanges, [this] { return writeChanges(session); });
 }
 
 }  // namespace tarvex

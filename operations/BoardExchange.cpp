@@ -1,5 +1,8 @@
 #include "BoardExchange.h"
 
+#include "BoardImage.h"
+#include "WriteFilter.h"
+
 #include <chrono>
 
 namespace tarvex {
@@ -19,6 +22,7 @@ bool stopForCancel(BoardSession& s) {
 bool sendRead(BoardSession& s, std::span<const int> payload) {
     if (stopForCancel(s)) return false;
     bool sent = s.link.sendTarvexMessage(true, payload);
+    if (s.image) s.image->afterRead(s.link, payload, sent);
     // A cancel during the wait for the reply ends the wait and the operation.
     if (stopForCancel(s)) return false;
     return sent && s.link.state().replyValid;
@@ -26,7 +30,10 @@ bool sendRead(BoardSession& s, std::span<const int> payload) {
 
 bool sendWrite(BoardSession& s, std::span<const int> payload) {
     if (stopForCancel(s)) return false;
+    if (s.writeFilter)
+        if (const auto result = s.writeFilter->intercept(payload)) return *result;
     const bool sent = s.link.sendTarvexMessage(false, payload);
+    if (s.image) s.image->afterWrite(s.link, payload, sent);
     if (stopForCancel(s)) return false;
     return sent;
 }
@@ -43,6 +50,7 @@ Outcome WriteOutcome::operator()(bool ranToTheEnd) const {
 }
 
 void pauseAfterWrite(BoardSession& s) {
+    if (s.writeFilter && s.writeFilter->heldBackLast()) return;
     if (!s.link.state().bidirectional()) s.link.clock().sleepFor(kWritePause);
 }
 

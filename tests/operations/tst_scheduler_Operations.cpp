@@ -50,7 +50,7 @@ private slots:
         const std::vector<std::string> expected = {
             "ReadAll", "WriteAll", "VerifyAll", "ReadPin", "WritePin", "ReadDevice", "WriteDevice",
             "ReadAllPins", "WriteAllPins", "PAspReadPin", "PAspWritePin", "VerifyAllPins",
-            "ECWriteAll", "ECReadAll", "ECVerify"};
+            "ECWriteAll", "ECReadAll", "ECVerify", "WriteChanges"};
         QCOMPARE(int(expected.size()), kOperationCount);
         for (int i = 0; i < kOperationCount; ++i) {
             QCOMPARE(std::string(kOperationNames[std::size_t(i)]), expected[std::size_t(i)]);
