@@ -58,7 +58,12 @@ private slots:
         Run changes =
             tarvexctl({"--port", path("board"), "--quiet", "write-all", "--changes-from", path("old.dat"), path("new.dat")});
         QVERIFY2(changes.status == 0, qPrintable(changes.err));
-        const QStringList sent = requestsSince(path("board") + ".log", mark);
+        const QStringList requests = requestsSince(path("board") + ".log", mark);
+        // Before writing, write-all reads the board's enable map to keep it
+        // (no data file holds it): one read, then only the two changes.
+        const QStringList sent = requests.filter("write ");
+        QCOMPARE(requests.size() - sent.size(), 1);
+        QVERIFY2(requests.filter("read general item").size() == 1, qPrintable(requests.join('\n')));
         QCOMPARE(sent.size(), 2);
         QVERIFY2(sent[0].contains("write general item 10"), qPrintable(sent.join('\n')));
         QVERIFY2(sent[1].contains("write step pin 5 aspect 2 step 0"), qPrintable(sent.join('\n')));
