@@ -19,10 +19,13 @@ const std::map<std::string, CommandShape>& commands() {
         {"read-events", {1, true}},  {"write-events", {1, true}},  {"verify-events", {1, true}},
         {"read-pin", {2, true}},     {"write-pin", {2, true}},     {"convert", {2, false}},
         {"version", {0, true}},      {"erase", {0, true}},         {"monitor", {0, true}},
-        {"transparent", {0, true}},
+        {"transparent", {0, true}},  {"ports", {0, false}},
     };
     return table;
 }
+
+// Stands for a negative number given: -1 means "not given".
+constexpr int kOutOfRange = -2;
 
 std::optional<int> toInt(const std::string& s) {
     int v = 0;
@@ -38,11 +41,26 @@ bool commandNeedsPort(const std::string& command) {
     return it != commands().end() && it->second.needsPort;
 }
 
-ParseResult parseCommandLine(const std::vector<std::string>& argv) {
+ParseResult parseCommandLine(const std::vector<std::string>& given) {
     CliOptions o;
     auto fail = [](std::string e) { return ParseResult{std::nullopt, std::move(e)}; };
+    // --option=value is --option value; glued[i] marks a value that came
+    // after "=", which only an option with a value may take.
+    std::vector<std::string> argv;
+    std::vector<bool> glued;
+    for (const std::string& a : given) {
+        const auto eq = a.find('=');
+        const bool split = a.starts_with("--") && eq != std::string::npos;
+        argv.push_back(split ? a.substr(0, eq) : a);
+        glued.push_back(false);
+        if (split) {
+            argv.push_back(a.substr(eq + 1));
+            glued.push_back(true);
+        }
+    }
     for (std::size_t i = 0; i < argv.size(); ++i) {
         const std::string& a = argv[i];
+        const std::size_t at = i;
         auto value = [&](const char* name) -> std::optional<std::string> {
             if (i + 1 >= argv.size()) return std::nullopt;
             (void)name;
@@ -61,6 +79,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& argv) {
         std::string err;
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--port") {
             auto v = value("--port");
             if (!v || v->empty()) return fail("--port needs a device path or \"sim\"");
@@ -69,14 +89,35 @@ ParseResult parseCommandLine(const std::vector<std::string>& argv) {
             if (!(err = number("--baud", 0, 1000000, o.baud)).empty()) return fail(err);
             if (o.baud != 9600 && o.baud != 19200 && o.baud != 38400)
                 return fail("--baud must be 9600, 19200 or 38400");
-        } else if (a == "--module") {
-            if (!(err = number("--module", 0, 32, o.moduleShown)).empty()) return fail(err);
-        } else if (a == "--xaddr") {
-            if (!(err = number("--xaddr", 0, 96, o.xaddrShown)).empty()) return fail(err);
+        } else if (a == "--module" || a == "--xaddr") {
+            // Any number here; the range, which depends on --base and
+            // --tunnel, is checked once below with one wording.
+            auto v = value(a.c_str());
+            if (!v) return fail(a + " needs a value");
+            auto n = toInt(*v);
+            if (!n) return fail(a + ": '" + *v + "' is not a number");
+            (a == "--module" ? o.moduleShown : o.xaddrShown) = *n < 0 ? kOutOfRange : *n;
         } else if (a == "--base") {
             if (!(err = number("--base", 0, 1, o.base)).empty()) return fail(err);
         } else if (a == "--count") {
             if (!(err = number("--count", 1, 1000000, o.count)).empty()) return fail(err);
+        } else if (a == "--seconds") {
+            if (!(err = number("--seconds", 1, 1000000, o.seconds)).empty()) return fail(err);
+        } else if (a == "--enable-map") {
+            auto v = value("--enable-map");
+            const auto comma = v ? v->find(',') : std::string::npos;
+            std::optional<int> on, off;
+            if (comma != std::string::npos) {
+                on = toInt(v->substr(0, comma));
+                off = toInt(v->substr(comma + 1));
+            }
+            if (!on || !off || *on < 0 || *on > 15 || *off < 0 || *off > 15)
+                return fail("--enable-map needs ON,OFF, two numbers from 0 to 15 (bit k set: event input k enabled)");
+            o.enableMap = std::make_pair(*on, *off);
+        } else if (a == "--changes-from") {
+            auto v = value("--changes-from");
+            if (!v || v->empty()) return fail("--changes-from needs the data file the board holds");
+            o.changesFrom = *v;
         } else if (a == "--tunnel") {
             o.tunnel = true;
         } else if (a == "--no-bidir") {
@@ -94,20 +135,27 @@ ParseResult parseCommandLine(const std::vector<std::string>& argv) {
         } else {
             o.args.push_back(a);
         }
+        if (i == at && i + 1 < argv.size() && glued[i + 1]) return fail(a + " takes no value");
     }
-    if (o.help) return {o, {}};
+    if (o.help || o.version) return {o, {}};
     if (o.command.empty()) return fail("no command given");
     auto it = commands().find(o.command);
     if (it == commands().end()) return fail("unknown command " + o.command);
     if (static_cast<int>(o.args.size()) != it->second.args)
         return fail(o.command + " takes " + std::to_string(it->second.args) + " argument(s)");
     if (it->second.needsPort && o.port.empty()) return fail(o.command + " needs --port");
+    if (o.enableMap && o.command != "write-all" && o.command != "write-events" && o.command != "verify" &&
+        o.command != "verify-events")
+        return fail("--enable-map is for write-all, write-events, verify and verify-events");
+    if (!o.changesFrom.empty() && o.command != "write-all") return fail("--changes-from goes with write-all only");
 
     // Ranges that depend on the numbering base and on tunnelling.
     const int moduleMax = o.base + (o.tunnel ? 31 : 15);
-    if (o.moduleShown >= 0 && (o.moduleShown < o.base || o.moduleShown > moduleMax))
-        return fail("--module must be from " + std::to_string(o.base) + " to " + std::to_string(moduleMax));
-    if (o.xaddrShown >= 0 && (o.xaddrShown < o.base || o.xaddrShown > o.base + 95))
+    const bool moduleGiven = o.moduleShown != -1;
+    if (moduleGiven && (o.moduleShown < o.base || o.moduleShown > moduleMax))
+        return fail("--module must be from " + std::to_string(o.base) + " to " + std::to_string(moduleMax) +
+                    (o.tunnel ? std::string() : " (to " + std::to_string(o.base + 31) + " with --tunnel)"));
+    if (o.xaddrShown != -1 && (o.xaddrShown < o.base || o.xaddrShown > o.base + 95))
         return fail("--xaddr must be from " + std::to_string(o.base) + " to " + std::to_string(o.base + 95));
     if (o.command == "read-pin" || o.command == "write-pin") {
         auto p = toInt(o.args[0]);
@@ -132,11 +180,20 @@ Options:
   --yes            answer OK/Yes to questions (erase); without it questions are refused
   --quiet          no progress on stderr
   --compact        save data files in compact form
-  --count N        monitor: stop after N lines
+  --count N        monitor: stop after N monitor lines (the header does not count)
+  --seconds N      monitor: stop after N seconds
+  --enable-map ON,OFF
+                   write-all, write-events: write this enable map of the event inputs;
+                   verify, verify-events: compare the board's with it. ON and OFF are
+                   0..15, bit k set = event input k enabled (1 = input 0, 8 = input 3).
+                   Without it the board's enable map is left as it is and not compared
+  --changes-from OLD.dat
+                   write-all: the board holds OLD.dat; write only what differs
 
 Commands:
   read-all OUT.dat          Read All, then save OUT.dat
-  write-all IN.dat          load IN.dat, then Write All
+  write-all IN.dat          load IN.dat, then Write All (with --changes-from OLD.dat:
+                            only the items whose bytes differ from OLD.dat's)
   verify IN.dat             load IN.dat, then Verify All; the report on stdout
   read-pins OUT.dat         read all pins ("Read All Devices")
   write-pins IN.dat         write all pins
@@ -151,6 +208,9 @@ Commands:
   erase                     erase the configuration memory (needs --yes)
   monitor                   the feedback monitor's lines on stdout
   transparent               Activate Transparent Mode on the bus interface
+  ports                     the serial ports, with their descriptions and stable by-id names
+
+Options take their value as --option VALUE or --option=VALUE. --help, --version.
 
 OUT.dat "-" writes the data file to standard output. A save follows symbolic
 links, keeps the file's permissions and refuses read-only files and anything

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarvex::cli {
@@ -19,8 +20,14 @@ struct CliOptions {
     bool yes = false;
     bool quiet = false;
     bool compact = false;
-    int count = -1;            // monitor --count
+    int count = -1;            // monitor --count: reply lines
+    int seconds = -1;          // monitor --seconds
+    // --enable-map ON,OFF: the event inputs' enable boxes as the page ticks
+    // them, bit k = input k enabled. Empty: the board's own map is kept.
+    std::optional<std::pair<int, int>> enableMap;
     bool help = false;
+    bool version = false;
+    std::string changesFrom;   // write-all: the file the board is known to hold
     std::string command;
     std::vector<std::string> args;
 

@@ -1,13 +1,17 @@
 #include "CliRunner.h"
 
 #include "AddressAllocation.h"
+#include "ChangesFrom.h"
 #include "BoardContext.h"
 #include "ConfigurationFile.h"
 #include "EventControlTransactions.h"
+#include "EventWireEncoding.h"
 #include "FileMessages.h"
 #include "FeedbackMonitor.h"
+#include "GeneralMessages.h"
 #include "GeneralTransactions.h"
 #include "Link.h"
+#include "LinkMessages.h"
 #include "LinkSetup.h"
 #include "PinTransactions.h"
 #include "SerialPortSource.h"
@@ -17,8 +21,11 @@
 #include "VerificationReport.h"
 #include "WholeBoard.h"
 #include "WritePrecheck.h"
+#include "WriteChanges.h"
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,16 +34,11 @@ namespace tarvex::cli {
 
 namespace {
 
-// The report uses CR LF like every text of the tool; a terminal wants LF.
-std::string withUnixLineEnds(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        out += text[i];
-    }
-    return out;
-}
+constexpr const char* kEnableMapNotCompared =
+    "Enable map: not compared (data files do not hold it; give --enable-map ON,OFF to compare it)";
+
+using genmsg::kMonitoringStopped;
+using genmsg::kStartMonitoring;
 
 // The output file name that means standard output.
 constexpr const char* kStandardStream = "-";
@@ -51,6 +53,19 @@ public:
     }
 
     int run();
+    // After the board's own "No response" text: where a silent board is
+    // usually found. Said once, after the transcript.
+    void hintAfterSilence() {
+        for (const auto& m : m_prompts.messages()) {
+            if (!m.starts_with(linkmsg::kNoResponse)) continue;
+            const int module = m_o.moduleShown < 0 ? m_o.base : m_o.moduleShown;
+            std::fprintf(m_err,
+                         "Hint: no board answered. Check the module address (--module, now %d), the bit rate "
+                         "(--baud, now %d) and, if the board is reached through a Corvan bus interface, --tunnel.\n",
+                         module, m_o.baud);
+            return;
+        }
+    }
 
 private:
     int fail(int status, const std::string& text) {
@@ -84,8 +99,21 @@ private:
         }
         return kExitBoard;
     }
+    // A write stopped by Ctrl-C left the board part old, part new: say so.
+    int writeStatus(Outcome o) {
+        if (o == Outcome::Cancelled) {
+            m_progress.finish();
+            std::fprintf(m_err,
+                         "The board now holds a partly written configuration (%d of %d items written, stopped "
+                         "at %s). Write it again to make it whole.\n",
+                         m_progress.lastDone(), m_progress.lastTotal(), m_progress.lastWhat().c_str());
+        }
+        return exitStatus(o);
+    }
     int verify(Outcome (*driver)(BoardSession&, VerificationReport&));
+    int takeEnableMap();
     int monitor();
+    int listPorts();
 
     const CliOptions& m_o;
     std::string m_inputPath;
@@ -159,45 +187,124 @@ int Runner::connect() {
         // Asked for on the command line: no "experienced users" question.
         m_board.link.state().setExtendedAddressing(true);
     }
-    if (m_o.tunnel && !m_board.setup.setTunnelling(true)) return fail(kExitBoard, "the bus interface refused tunnelling");
+    if (m_o.tunnel) {
+        const std::size_t before = m_prompts.messages().size();
+        if (!m_board.setup.setTunnelling(true)) {
+            for (std::size_t i = before; i < m_prompts.messages().size(); ++i)
+                if (m_prompts.messages()[i] == linkmsg::kNoAnswerCorvan)
+                    return fail(kExitBoard, "no bus interface answered on " + m_o.port +
+                                                " (if the board is connected directly, leave out --tunnel)");
+            return fail(kExitBoard, "the bus interface does not offer tunnelling (see above)");
+        }
+    }
     m_board.setup.commitModuleAddressField(m_o.moduleShown < 0 ? m_o.base : m_o.moduleShown);
     if (m_o.noBidir) m_board.link.state().setBidirectional(false);
     recomputeAddressIndexes(m_store);
     return kExitOk;
 }
 
+// Data files do not hold the event inputs' enable map. Given on the command
+// line it is what is written and compared; otherwise the board's own is read
+// first, so that a write puts back what the board held and a verification
+// finds nothing there (and says that it did not compare it).
+int Runner::takeEnableMap() {
+    if (m_o.enableMap) {
+        // Ticked boxes are clear bits on the board.
+        m_board.events.setEnableMap(wire::decodeEnableMasks(15 & ~m_o.enableMap->first, 15 & ~m_o.enableMap->second));
+        return kExitOk;
+    }
+    // Reading would tick "Bidirectional Comm." for the writes that follow.
+    if (!m_board.link.state().bidirectional())
+        return fail(kExitUsage, "with --no-bidir the board's enable map cannot be read to keep it: give --enable-map ON,OFF");
+    return exitStatus(readEnableMap(m_board.session));
+}
+
 int Runner::verify(Outcome (*driver)(BoardSession&, VerificationReport&)) {
     VerificationReport& report = m_board.report;
     const Outcome o = driver(m_board.session, report);
-    const std::string text = report.text();
+    std::string text = report.text();
+    if (!m_o.enableMap) {
+        // One line where event control starts: its enable map was the board's own.
+        const std::string start = std::string(genmsg::kStartEc) + genmsg::kCrLf;
+        if (const auto at = text.find(start); at != std::string::npos)
+            text.insert(at + start.size(), std::string(kEnableMapNotCompared) + genmsg::kCrLf);
+    }
     std::fputs(withUnixLineEnds(text).c_str(), m_out);
     if (!text.empty() && text.back() != '\n') std::fputc('\n', m_out);
     std::fflush(m_out);
     return exitStatus(o);
 }
 
+// "14:03:07.250 " in local time: a transcript that can be laid beside the
+// layout's own log.
+std::string localTimeStamp() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t t = system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d ", local.tm_hour, local.tm_min, local.tm_sec, int(ms));
+    return text;
+}
+
+// The monitor's header and footer are printed as they are; every reply line
+// gets a time stamp and counts towards --count. --seconds ends it after that
+// long, whichever comes first.
 int Runner::monitor() {
     FeedbackMonitor& fbm = m_board.monitor;
     fbm.monitorClicked();
     if (!fbm.running()) return kExitBoard;
+    using Steady = std::chrono::steady_clock;
+    const auto start = Steady::now();
+    const bool timed = m_o.seconds > 0;
+    const auto end = start + std::chrono::seconds(timed ? m_o.seconds : 0);
     std::size_t cursor = 0;
-    long long shown = 0;
-    auto next = std::chrono::steady_clock::now();
-    while (!m_progress.cancelRequested() && (m_o.count < 0 || shown < m_o.count)) {
-        fbm.tick();
+    long long shown = 0;  // reply lines printed
+    auto takeNew = [&] {
         // Only what is new since the last round.
         const NewLines fresh = fbm.linesSince(cursor);
         cursor = fresh.cursor;
-        for (std::size_t i = 0; i < fresh.lines.size() && (m_o.count < 0 || shown < m_o.count); ++i) {
-            std::fprintf(m_out, "%s\n", fresh.lines[i].c_str());
-            ++shown;
+        for (const std::string& line : fresh.lines) {
+            const bool reply = line != kStartMonitoring && line != kMonitoringStopped;
+            if (reply && m_o.count >= 0 && shown >= m_o.count) continue;
+            if (reply) ++shown;
+            std::fprintf(m_out, "%s%s\n", reply ? localTimeStamp().c_str() : "", line.c_str());
         }
         std::fflush(m_out);
-        if (!fbm.running()) return kExitBoard;
+    };
+    takeNew();
+    auto next = Steady::now();
+    while (!m_progress.cancelRequested() && (m_o.count < 0 || shown < m_o.count) && (!timed || Steady::now() < end)) {
+        fbm.tick();
+        takeNew();
+        // A port that went away was reported by the link; polling on would
+        // only repeat that ten times a second.
+        if (!m_board.link.portOpen()) return kExitBoard;
         next += std::chrono::milliseconds(100);
-        m_clock.sleepFor(next - std::chrono::steady_clock::now());
+        auto wake = next;
+        if (timed && wake > end) wake = end;
+        if (m_o.count >= 0 && shown >= m_o.count) break;
+        m_clock.sleepFor(wake - Steady::now());
     }
+    fbm.monitorLostFocus();
+    takeNew();
     return m_progress.cancelRequested() ? kExitInterrupted : kExitOk;
+}
+
+// One port a line: the path to give --port, then what the system says about
+// it, then the name that stays the same when adapters are plugged in another
+// order. Pseudo-terminals are not listed; give their path directly.
+int Runner::listPorts() {
+    for (const PortEntry& e : m_serial.listPorts()) {
+        std::string line = e.path;
+        line += "  " + (e.description.empty() ? std::string("(no description)") : e.description);
+        if (!e.stableName.empty()) line += "  " + e.stableName;
+        std::fprintf(m_out, "%s\n", line.c_str());
+    }
+    std::fprintf(m_out, "%s  %s, built in\n", sim::kSimulatedBoardPortAlias, sim::kSimulatedBoardPortName);
+    return kExitOk;
 }
 
 int Runner::run() {
@@ -205,12 +312,16 @@ int Runner::run() {
     const auto& a = m_o.args;
 
     // Input files are read before the board is touched: a bad file changes nothing.
+    std::optional<ConfigurationStore> previous;
+    if (!m_o.changesFrom.empty() && !(previous = readPreviousFile(m_store, m_o.changesFrom, m_prompts)))
+        return kExitUsage;
     const bool writesFromFile = c == "write-all" || c == "verify" || c == "write-pins" || c == "verify-pins" ||
                                 c == "write-events" || c == "verify-events" || c == "convert";
     if (writesFromFile && !load(a[0])) return kExitUsage;
     if (c == "write-pin" && !load(a[1])) return kExitUsage;
     if (c == "convert") return save(a[1]);
 
+    if (c == "ports") return listPorts();
     if (c == "erase" && !m_o.yes) return fail(kExitUsage, "erase needs --yes");
     if (c == "read-pin" || c == "read-pins" || c == "read-events")
         if (int status = startFromOutputFile(c == "read-pin" ? a[1] : a[0]); status != kExitOk) return status;
@@ -238,10 +349,24 @@ int Runner::run() {
         if (status != kExitOk) return status;
         return save(c == "read-pin" ? a[1] : a[0]);
     }
-    if (c == "write-all") return exitStatus(writeAll(s));
-    if (c == "write-pins") return exitStatus(writeEveryPin(s));
-    if (c == "write-events") return exitStatus(writeAllEvents(s));
-    if (c == "write-pin") return exitStatus(writeOnePin(s, pin));
+    const bool enableMapped = c == "write-all" || c == "write-events" || c == "verify" || c == "verify-events";
+    if (enableMapped)
+        if (const int status = takeEnableMap(); status != kExitOk) return status;
+    if (c == "write-all" && previous) {
+        assumeWrittenWhole(m_board, *previous);
+        return writeStatus(writeChanges(s));
+    }
+    if (c == "write-all") return writeStatus(writeAll(s));
+    if (c == "write-pins") return writeStatus(writeEveryPin(s));
+    if (c == "write-events") {
+        Outcome o = writeAllEvents(s);
+        if (m_o.enableMap && (o == Outcome::Done || o == Outcome::Unacknowledged)) {
+            const Outcome map = writeEnableMap(s);
+            if (map != Outcome::Done) o = map;
+        }
+        return writeStatus(o);
+    }
+    if (c == "write-pin") return writeStatus(writeOnePin(s, pin));
     if (c == "verify") return verify(&runVerifyAll);
     if (c == "verify-pins") return verify(&runVerifyAllPins);
     if (c == "verify-events") return verify(&runEcVerify);
@@ -256,7 +381,12 @@ int Runner::run() {
     if (c == "erase") {
         // The second question asks whether to cancel: OK keeps the memory.
         m_prompts.scriptAnswers({PromptAnswer::Ok, PromptAnswer::Cancel});
-        return exitStatus(eraseConfiguration(s));
+        const Outcome o = eraseConfiguration(s);
+        if (o != Outcome::Done) return exitStatus(o);
+        // The erase is sent without a reply; the board works on after it.
+        std::fprintf(m_err, "Erase sent: the board is erasing its configuration memory (its green LED is on "
+                            "while it works, up to 45 seconds).\n");
+        return kExitOk;
     }
     if (c == "monitor") return monitor();
     if (c == "transparent") return m_board.setup.activateTransparentMode() ? kExitOk : kExitBoard;
@@ -267,10 +397,15 @@ int Runner::run() {
 
 int runCommand(const CliOptions& options, std::FILE* out, std::FILE* err, TerminalProgress& progress) {
     Runner r(options, out, err, progress);
-    return r.run();
+    const int status = r.run();
+    if (status == kExitBoard) r.hintAfterSilence();
+    return status;
 }
 
 void TerminalProgress::report(int done, int total, const std::string& what) {
+    m_lastDone = done;
+    m_lastTotal = total;
+    m_lastWhat = what;
     if (!m_shown || total <= 0) return;
     std::fprintf(m_err, "\r%s: %d of %d, %d%%   ", what.c_str(), done, total, done * 100 / total);
     m_dirty = done < total;

@@ -5,6 +5,7 @@
 #include "CliOptions.h"
 
 #include <cstdio>
+#include <string>
 
 #include "Progress.h"
 
@@ -19,8 +20,15 @@ public:
     void setShown(bool shown) { m_shown = shown; }
     void report(int done, int total, const std::string& what) override;
     void finish();
+    // The last report, shown or not: where an interrupted operation stopped.
+    int lastDone() const { return m_lastDone; }
+    int lastTotal() const { return m_lastTotal; }
+    const std::string& lastWhat() const { return m_lastWhat; }
 
 private:
+    int m_lastDone = 0;
+    int m_lastTotal = 0;
+    std::string m_lastWhat;
     std::FILE* m_err;
     bool m_shown = false;
     bool m_dirty = false;

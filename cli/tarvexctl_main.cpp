@@ -29,6 +29,10 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "tarvexctl: %s\nTry 'tarvexctl --help'.\n", parsed.error.c_str());
         return tarvex::cli::kExitUsage;
     }
+    if (parsed.options->version) {
+        std::printf("tarvexctl %s\n", TARVEX_VERSION);
+        return tarvex::cli::kExitOk;
+    }
     if (parsed.options->help) {
         std::fputs(tarvex::cli::usageText(), stdout);
         return tarvex::cli::kExitOk;

@@ -8,6 +8,7 @@
 #include "PinRecordItems.h"
 #include "RecordWriter.h"
 #include "StepEncoding.h"
+#include "StoreLoad.h"
 
 #include <cstring>
 #include <limits>
@@ -370,28 +371,27 @@ bool saveConfigurationFile(ConfigurationStore& store, Prompts& prompts, SaveForm
 
 LoadResult readConfigurationFile(ConfigurationStore& store, const std::string& path, Prompts& prompts,
                                  SourceLines* lines) {
-    std::string bytes;
-    std::string error;
-    if (!readFileBytes(path, bytes, error)) {
-        prompts.inform(cannotOpenFileMessage(path, error), PromptIcon::Exclamation);
-        return {};
-    }
-    ConfigurationStore copy = store;
-    const ConfigurationParse parse = parseConfigurationFile(bytes, copy);
-    if (parse.status == ParseStatus::InvalidHeader) {
-        prompts.inform(kInvalidConfigurationFile, PromptIcon::Exclamation);
-        return {};
-    }
-    if (parse.version < kVersionCurrent) {
-        prompts.inform(kDataFileVersionPrefix + std::to_string(parse.version), PromptIcon::Information);
-    }
-    if (parse.status == ParseStatus::Malformed) {
-        prompts.inform(configurationNotLoadedMessage(parse.line, parse.problem), PromptIcon::Exclamation);
-        return {};
-    }
-    store = std::move(copy);
-    recomputeAddressIndexes(store);
-    if (lines) *lines = parse.lines;
+    const std::optional<std::string> bytes = readFileOrTell(path, prompts);
+    if (!bytes) return {};
+    SourceLines parsedLines;
+    const bool loaded = loadIntoStore(store, [&](ConfigurationStore& copy) {
+        const ConfigurationParse parse = parseConfigurationFile(*bytes, copy);
+        if (parse.status == ParseStatus::InvalidHeader) {
+            prompts.inform(kInvalidConfigurationFile, PromptIcon::Exclamation);
+            return false;
+        }
+        if (parse.version < kVersionCurrent) {
+            prompts.inform(kDataFileVersionPrefix + std::to_string(parse.version), PromptIcon::Information);
+        }
+        if (parse.status == ParseStatus::Malformed) {
+            prompts.inform(configurationNotLoadedMessage(parse.line, parse.problem), PromptIcon::Exclamation);
+            return false;
+        }
+        parsedLines = parse.lines;
+        return true;
+    });
+    if (!loaded) return {};
+    if (lines) *lines = std::move(parsedLines);
     return {true, kRefreshesAfterLoad};
 }
 

@@ -35,6 +35,15 @@ void pellamLampTest(Link& link, int module) { allOutputs(link, module, 10, 30); 
 
 void pellamReset(Link& link, int module) { link.sendPellamMessage(pellamAddressByte(module), 2, 0, 0); }
 
+void pellamBroadcast(Link& link, const PellamBroadcastButton& button) {
+    const int module = button.module == kBoardModule ? link.store().moduleAddress : button.module;
+    switch (button.kind) {
+    case PellamBroadcastKind::ClearAll: pellamClearAll(link, module); return;
+    case PellamBroadcastKind::LampTest: pellamLampTest(link, module); return;
+    case PellamBroadcastKind::Reset: pellamReset(link, module); return;
+    }
+}
+
 void pellamSend(Link& link, const std::string& command, const std::string& output, const std::string& parameter) {
     link.sendPellamMessage(pellamAddressByte(link.store().moduleAddress), pellamFieldValue(command),
                            pellamFieldValue(output), pellamFieldValue(parameter));

@@ -6,11 +6,16 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <thread>
 
@@ -18,6 +23,37 @@ namespace tarvex {
 
 namespace {
 constexpr int kWriteTimeoutMs = 2000;
+}
+
+std::string plainSystemError(const std::string& text) {
+    // Qt passes the C library's own wording on; a few of those mean nothing
+    // to someone choosing a port.
+    struct Plain {
+        int code;
+        const char* words;
+    };
+    static const Plain plain[] = {
+        {ENOTTY, "This device is not a serial port."},
+        {EISDIR, "This is a folder, not a serial port."},
+        {EIO, "The port reports an input/output error (was the adapter unplugged?)."},
+        {ENXIO, "The device is not there any more (was the adapter unplugged?)."},
+        {ENODEV, "The device is not there any more (was the adapter unplugged?)."},
+        {EBUSY, "The port is in use by another program."},
+        {EACCES, "Permission denied."},
+    };
+    for (const Plain& p : plain)
+        if (text == std::strerror(p.code)) return p.words;
+    return text;
+}
+
+std::optional<std::string> notASerialPort(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;  // missing: Qt says so
+    if (S_ISDIR(st.st_mode)) return "This is a folder, not a serial port.";
+    if (!S_ISCHR(st.st_mode))
+        return "This is a file, not a serial port. Give the serial device (/dev/ttyUSB0, "
+               "/dev/serial/by-id/...) or the link of tarvex-sim.";
+    return std::nullopt;
 }
 
 std::string describeOpenError(int serialPortError, const std::string& path, const std::string& qtText) {
@@ -36,11 +72,60 @@ std::string describeOpenError(int serialPortError, const std::string& path, cons
     case QSerialPort::UnsupportedOperationError:
         return "The port does not accept the settings (odd parity, 8 data bits, 1 stop bit at this bit rate).";
     default:
-        return qtText.empty() ? std::string("Unknown error.") : qtText;
+        return qtText.empty() ? std::string("Unknown error.") : plainSystemError(qtText);
     }
 }
 
+namespace {
+
+// A client that was killed cannot put back the line settings it found, so the
+// next one finds the line as that one left it. On a pseudo-terminal that is
+// odd parity without the parity bit (the kernel drops it), and asking for odd
+// parity again changes nothing, which the C library reports as a refusal.
+// Clearing the parity bits lets the setting take again. Only done after such
+// a refusal, so that a port in use by another program is never touched.
+// False when the device is no terminal at all (/dev/null): no settings to mend.
+bool clearLeftOverParity(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return true;
+    termios t{};
+    const bool tty = ::tcgetattr(fd, &t) == 0;
+    if (tty) {
+        t.c_cflag &= ~tcflag_t(PARENB | PARODD | CMSPAR);
+        ::tcsetattr(fd, TCSANOW, &t);
+    }
+    ::close(fd);
+    return tty;
+}
+
+}  // namespace
+
+LowLatency requestLowLatency(int fd) {
+    serial_struct ss{};
+    if (::ioctl(fd, TIOCGSERIAL, &ss) != 0) return LowLatency::NotSupported;
+    if (ss.flags & ASYNC_LOW_LATENCY) return LowLatency::AlreadyOn;
+    ss.flags |= ASYNC_LOW_LATENCY;
+    return ::ioctl(fd, TIOCSSERIAL, &ss) == 0 ? LowLatency::SwitchedOn : LowLatency::Refused;
+}
+
 std::unique_ptr<SerialBytePort> SerialBytePort::open(const std::string& path, int baud, std::string& error) {
+    if (auto why = notASerialPort(path)) {
+        error = *why;
+        return nullptr;
+    }
+    auto port = openQSerialPort(path, baud, error);
+    if (!port) return nullptr;
+    // USB adapters hold received bytes up to their latency timer (16 ms on
+    // the common chips) unless asked for low latency; a port that cannot be
+    // asked (a pseudo-terminal) is used as it is.
+    requestLowLatency(int(port->handle()));
+    // Bytes waiting before the first request answer nobody's request of ours:
+    // the late reply to a client that died, or noise from plugging in.
+    port->clear(QSerialPort::Input);
+    return std::unique_ptr<SerialBytePort>(new SerialBytePort(std::move(port), path, baud));
+}
+
+std::unique_ptr<QSerialPort> SerialBytePort::openQSerialPort(const std::string& path, int baud, std::string& error) {
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(QString::fromStdString(path));
     // Everything set before open(): on a pseudo-terminal a setter after open
@@ -50,11 +135,20 @@ std::unique_ptr<SerialBytePort> SerialBytePort::open(const std::string& path, in
     port->setDataBits(QSerialPort::Data8);
     port->setStopBits(QSerialPort::OneStop);
     port->setFlowControl(QSerialPort::NoFlowControl);
-    if (!port->open(QIODevice::ReadWrite)) {
+    bool opened = port->open(QIODevice::ReadWrite);
+    if (!opened && port->error() == QSerialPort::UnsupportedOperationError) {
+        if (!clearLeftOverParity(path)) {
+            error = "This device is not a serial port.";
+            return nullptr;
+        }
+        port->clearError();
+        opened = port->open(QIODevice::ReadWrite);
+    }
+    if (!opened) {
         error = describeOpenError(port->error(), path, port->errorString().toStdString());
         return nullptr;
     }
-    return std::unique_ptr<SerialBytePort>(new SerialBytePort(std::move(port), path, baud));
+    return port;
 }
 
 SerialBytePort::SerialBytePort(std::unique_ptr<QSerialPort> port, std::string path, int baud)
@@ -64,9 +158,13 @@ SerialBytePort::SerialBytePort(std::unique_ptr<QSerialPort> port, std::string pa
     QObject::connect(m_port.get(), &QSerialPort::errorOccurred, m_port.get(),
                      [this](QSerialPort::SerialPortError e) {
                          // Only noted here; closing inside Qt's own read path is not safe.
-                         if (e == QSerialPort::ReadError || e == QSerialPort::ResourceError ||
-                             e == QSerialPort::WriteError)
-                             m_goneReason = m_port->errorString().toStdString();
+                         const bool readFailed = e == QSerialPort::ReadError || e == QSerialPort::ResourceError;
+                         // A read notification that comes after the bytes were taken (or
+                         // flushed) finds nothing and reports a read error with a stale
+                         // reason; the device itself is still there.
+                         if (readFailed && deviceStillThere()) return;
+                         if (readFailed || e == QSerialPort::WriteError)
+                             m_goneReason = plainSystemError(m_port->errorString().toStdString());
                      },
                      Qt::DirectConnection);
 }
@@ -134,6 +232,12 @@ bool SerialBytePort::write(std::span<const uint8_t> bytes) {
     }
     closeIfGone();
     return isOpen();
+}
+
+bool SerialBytePort::deviceStillThere() const {
+    pollfd p{int(m_port->handle()), POLLIN, 0};
+    if (::poll(&p, 1, 0) < 0) return false;
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
 }
 
 bool SerialBytePort::systemHasInput() const {

@@ -44,6 +44,7 @@ public:
 
 private:
     SerialBytePort(std::unique_ptr<QSerialPort> port, std::string path, int baud);
+    static std::unique_ptr<QSerialPort> openQSerialPort(const std::string& path, int baud, std::string& error);
     // Lets QSerialPort take in what the system holds, waiting at most ms.
     void pump(int ms);
     // False (and the error set) on a thread the port does not belong to.
@@ -51,6 +52,8 @@ private:
     // A read or resource error means the device is gone: close and keep why.
     void closeIfGone();
 
+    // False once the other end hung up or the device went away.
+    bool deviceStillThere() const;
     // Whether the system holds received bytes that QSerialPort has not taken
     // in yet (true when it cannot tell).
     bool systemHasInput() const;
@@ -65,6 +68,17 @@ private:
     std::string m_error;
     std::optional<std::string> m_goneReason;
 };
+
+// Asks the driver to hand received bytes over at once (ASYNC_LOW_LATENCY);
+// fd is an open serial device. A pseudo-terminal answers NotSupported.
+enum class LowLatency { SwitchedOn, AlreadyOn, NotSupported, Refused };
+LowLatency requestLowLatency(int fd);
+
+// Why path cannot be a serial port (a file, a folder), from its kind alone,
+// without opening it; nullopt when it may be one or does not exist.
+std::optional<std::string> notASerialPort(const std::string& path);
+// An operating-system error text in words a user can act on.
+std::string plainSystemError(const std::string& text);
 
 // The reason text for a failed open, by QSerialPort's error code.
 std::string describeOpenError(int serialPortError, const std::string& path, const std::string& qtText);

@@ -31,6 +31,8 @@ public:
 
     State state() const { return m_state; }
     bool done() const { return m_state == State::Done; }
+    // A frame has begun and is not complete yet.
+    bool inFrame() const { return m_state != State::Idle && m_state != State::Done; }
     // The fewest further bytes after which feed() can report something: the
     // end of the frame, or the eXtended address byte that is judged on its own.
     int bytesToNextEvent() const;

@@ -42,7 +42,11 @@ void FeedbackMonitor::clear() {
 
 void FeedbackMonitor::tick() {
     if (!m_running) return;
-    m_link.sendTarvexMessage(false, std::span<const int>());
+    // Tunnelled, the board's reply comes in a later answer of the bus
+    // interface: wait for it as every tunnelled read does. Without waiting
+    // the buffer holds the interface's own answer and nothing is ever listed.
+    // On the direct link the flag changes nothing.
+    m_link.sendTarvexMessage(m_link.state().tunnelling(), std::span<const int>());
     const LinkState& s = m_link.state();
     if (!s.replyValid) return;
     if ((s.replyBuffer[1] & 15) != 4) return;

@@ -5,10 +5,26 @@
 namespace tarvex::sim {
 
 const char* simUsage() {
-    return "usage: tarvex-sim --link PATH [--module N] [--interface kv1|kv2|brenn|other|none]\n"
-           "                  [--protocol VERSION] [--interface-version VERSION] [--pace] [--baud N]\n"
-           "                  [--fault SPEC]... [--log FILE] [--factory]\n"
+    return "usage: tarvex-sim --link PATH [options]\n"
            "Serves a simulated Tarvex board on a pseudo-terminal; PATH becomes a symlink to it.\n"
+           "It prints READY /dev/pts/N once PATH is there and runs until SIGTERM or Ctrl-C.\n"
+           "\n"
+           "  --module N            the board's module address as shown (default 1; 1..16, or 1..32\n"
+           "                        behind a bus interface), numbered as --base says\n"
+           "  --base 0|1            numbering base of --module (default 1, as in tarvexctl)\n"
+           "  --interface KIND      a Corvan bus interface in front: kv1, kv2, brenn, other or none\n"
+           "  --protocol VERSION    the bus system's protocol version (default 3200)\n"
+           "  --interface-version VERSION\n"
+           "  --pace                every byte takes 11 bit times at --baud\n"
+           "  --baud N              bit rate for --pace (default 19200)\n"
+           "  --fault SPEC          line faults, several allowed or comma-separated\n"
+           "  --event INPUT:on|off  an event input (0..3) switched at start, reported by the first polls\n"
+           "  --factory             a board straight from the factory instead of the demo board\n"
+           "  --state FILE          keep the board's memory in FILE: read at start when it exists,\n"
+           "                        written when the simulator ends\n"
+           "  --log FILE            the frame log into FILE instead of stderr\n"
+           "  --help, --version\n"
+           "Options take their value as --option VALUE or --option=VALUE.\n"
            "VERSION is four octal digits (3200 = 3.200). SPEC: ";
 }
 
@@ -26,11 +42,32 @@ bool octalVersion(const std::string& text, int& value) {
 
 }  // namespace
 
-std::optional<SimArguments> parseSimArguments(std::span<const std::string> args, std::string& error) {
+std::optional<SimArguments> parseSimArguments(std::span<const std::string> given, std::string& error) {
     SimArguments out;
-    std::optional<InterfaceKind> kind;
+    // --option=value is --option value; a value glued to an option that takes
+    // none is refused below.
+    std::vector<std::string> args;
+    std::vector<bool> glued;
+    for (const std::string& a : given) {
+        const auto eq = a.find('=');
+        if (a.starts_with("--") && eq != std::string::npos) {
+            args.push_back(a.substr(0, eq));
+            glued.push_back(false);
+            args.push_back(a.substr(eq + 1));
+            glued.push_back(true);
+        } else {
+            args.push_back(a);
+            glued.push_back(false);
+        }
+    }
+    // GCC 12 takes an optional enum here for uninitialised; a flag beside it is plain.
+    InterfaceKind kindValue = InterfaceKind::Kv1;
+    bool kind = false;
     int protocol = InterfaceConfig{}.protocolVersion;
     std::optional<int> interfaceVersion;
+    // The module address as tarvexctl and the window show it.
+    std::optional<int> moduleShown;
+    int base = 1;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& v) {
@@ -42,23 +79,47 @@ std::optional<SimArguments> parseSimArguments(std::span<const std::string> args,
             return true;
         };
         std::string v;
-        if (a == "--link") {
+        if (glued[i]) {
+            error = "unknown option \"" + a + "\"";
+            return std::nullopt;
+        }
+        const bool takesGlued = i + 1 < args.size() && glued[i + 1];
+        if (takesGlued && (a == "--pace" || a == "--factory" || a == "--help" || a == "--version")) {
+            error = a + " takes no value";
+            return std::nullopt;
+        }
+        if (a == "--help" || a == "-h") {
+            out.help = true;
+        } else if (a == "--version") {
+            out.version = true;
+        } else if (a == "--link") {
             if (!value(out.linkPath)) return std::nullopt;
         } else if (a == "--log") {
             if (!value(out.logPath)) return std::nullopt;
+        } else if (a == "--state") {
+            if (!value(out.statePath)) return std::nullopt;
         } else if (a == "--module") {
             if (!value(v)) return std::nullopt;
-            if (!toInt(v, out.line.moduleAddress) || out.line.moduleAddress < 0 || out.line.moduleAddress > 31) {
-                error = "--module needs a number 0..31, not \"" + v + "\"";
+            int n = 0;
+            if (!toInt(v, n)) {
+                error = "--module: '" + v + "' is not a number";
                 return std::nullopt;
             }
+            moduleShown = n;
+        } else if (a == "--base") {
+            if (!value(v)) return std::nullopt;
+            if (v != "0" && v != "1") {
+                error = "--base must be 0 or 1, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            base = v == "1" ? 1 : 0;
         } else if (a == "--interface") {
             if (!value(v)) return std::nullopt;
-            if (v == "kv1") kind = InterfaceKind::Kv1;
-            else if (v == "kv2") kind = InterfaceKind::Kv2;
-            else if (v == "brenn") kind = InterfaceKind::Brenn;
-            else if (v == "other") kind = InterfaceKind::Unsupported;
-            else if (v == "none") kind.reset();
+            if (v == "kv1") { kindValue = InterfaceKind::Kv1; kind = true; }
+            else if (v == "kv2") { kindValue = InterfaceKind::Kv2; kind = true; }
+            else if (v == "brenn") { kindValue = InterfaceKind::Brenn; kind = true; }
+            else if (v == "other") { kindValue = InterfaceKind::Unsupported; kind = true; }
+            else if (v == "none") kind = false;
             else {
                 error = "--interface takes kv1, kv2, brenn, other or none, not \"" + v + "\"";
                 return std::nullopt;
@@ -85,6 +146,17 @@ std::optional<SimArguments> parseSimArguments(std::span<const std::string> args,
             auto plan = parseFaultSpec(v, error);
             if (!plan) return std::nullopt;
             out.line.faults.faults.insert(out.line.faults.faults.end(), plan->faults.begin(), plan->faults.end());
+        } else if (a == "--event") {
+            if (!value(v)) return std::nullopt;
+            const auto colon = v.find(':');
+            int input = -1;
+            const std::string level = colon == std::string::npos ? std::string() : v.substr(colon + 1);
+            if (colon == std::string::npos || !toInt(v.substr(0, colon), input) || input < 0 || input > 3 ||
+                (level != "on" && level != "off")) {
+                error = "--event takes INPUT:on or INPUT:off with INPUT 0..3, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            out.inputEvents.emplace_back(input, level == "on");
         } else if (a == "--factory") {
             out.factoryBoard = true;
         } else {
@@ -92,19 +164,26 @@ std::optional<SimArguments> parseSimArguments(std::span<const std::string> args,
             return std::nullopt;
         }
     }
+    if (out.help || out.version) return out;
     if (out.linkPath.empty()) {
         error = "--link PATH is required";
         return std::nullopt;
     }
+    if (moduleShown) {
+        const int max = base + (kind ? 31 : 15);
+        if (*moduleShown < base || *moduleShown > max) {
+            error = "--module must be from " + std::to_string(base) + " to " + std::to_string(max) +
+                    (kind ? std::string() : " (to " + std::to_string(base + 31) + " with --interface)");
+            return std::nullopt;
+        }
+        out.line.moduleAddress = *moduleShown - base;
+    }
     if (kind) {
         InterfaceConfig ic;
-        ic.kind = *kind;
+        ic.kind = kindValue;
         ic.protocolVersion = protocol;
         if (interfaceVersion) ic.interfaceVersion = *interfaceVersion;
         out.line.busInterface = ic;
-    } else if (out.line.moduleAddress > 15) {
-        error = "--module above 15 needs a bus interface (the direct link addresses 0..15)";
-        return std::nullopt;
     }
     return out;
 }

@@ -7,14 +7,22 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tarvex::sim {
 
 struct SimArguments {
     std::string linkPath;
     std::string logPath;  // empty: the frame log goes to stderr
-    bool factoryBoard = false;  // a board straight from the factory instead of the demo board
+    std::string statePath;  // --state: the board's memory kept across runs
+    bool factoryBoard = false;
+    bool help = false;     // --help: the usage on stdout, nothing served
+    bool version = false;  // --version  // a board straight from the factory instead of the demo board
     LineConfig line;
+    // Event inputs switched at start (input 0..3, on or off), reported in
+    // this order by the first feedback polls.
+    std::vector<std::pair<int, bool>> inputEvents;
 };
 
 // args without the program name. nullopt with error set on a bad command line.

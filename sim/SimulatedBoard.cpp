@@ -205,12 +205,13 @@ std::optional<BoardReply> SimulatedBoard::handleRequest(const BoardRequest& requ
 // Returns the reply data: what a read asked for, or for a write the command
 // and item or pin it acknowledges.
 std::vector<uint8_t> SimulatedBoard::execute(const std::vector<uint8_t>& p) {
-    if (p.empty()) {
-        const FeedbackReport r = nextFeedback();
-        return {r.begin(), r.end()};
-    }
+    if (p.empty()) return nextFeedback();
     const uint8_t command = p[0];
     std::vector<uint8_t> ack(p.begin(), p.begin() + std::min<std::size_t>(2, p.size()));
+    if (m_unknownCommands.count(command)) {
+        event("unknown command " + num(command) + " ignored");
+        return ack;
+    }
     switch (command) {
     case kReadGeneral: return readGeneral(p);
     case kReadPinConfig:
@@ -464,10 +465,17 @@ void SimulatedBoard::injectInputEvent(int input, bool on) {
     m_feedback.push_back({1, uint8_t(input), uint8_t(on ? 1 : 0), uint8_t(m_eventCount)});
 }
 
+void SimulatedBoard::injectFeedback(std::vector<uint8_t> data) {
+    // A reply frame holds at most 15 data bytes of seven bits each.
+    if (data.size() > 15) data.resize(15);
+    for (uint8_t& b : data) b &= 0x7F;
+    m_feedback.push_back(std::move(data));
+}
+
 // A queued report, or when nothing happened the input levels as a mask.
-FeedbackReport SimulatedBoard::nextFeedback() {
+std::vector<uint8_t> SimulatedBoard::nextFeedback() {
     if (!m_feedback.empty()) {
-        FeedbackReport r = m_feedback.front();
+        std::vector<uint8_t> r = m_feedback.front();
         m_feedback.pop_front();
         return r;
     }

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,8 +31,6 @@ struct OutputState {
 
     bool operator==(const OutputState&) const = default;
 };
-
-using FeedbackReport = std::array<uint8_t, 4>;
 
 class SimulatedBoard {
 public:
@@ -61,9 +60,15 @@ public:
     // Simulated event input: the pins' Event-On/Off actions run and the next
     // feedback poll reports it.
     void injectInputEvent(int input, bool on);
-    // A raw feedback report for the next poll.
-    void injectFeedback(FeedbackReport report) { m_feedback.push_back(report); }
+    // Raw data for the reply to the next poll, at most 15 bytes of 0..127. A
+    // real board answers four; other counts show how the tool takes a board
+    // whose feedback it does not know.
+    void injectFeedback(std::vector<uint8_t> data);
     std::size_t pendingFeedback() const { return m_feedback.size(); }
+
+    // An older firmware: these commands are unknown to it and answered with
+    // the echo alone, as every unknown command is.
+    void setUnknownCommands(std::set<uint8_t> commands) { m_unknownCommands = std::move(commands); }
 
     // Outputs back to their initial aspects, as after switching the board on.
     void powerUp();
@@ -88,7 +93,7 @@ private:
     void writePin(const std::vector<uint8_t>& p);
     void writePinConfig(const std::vector<uint8_t>& p);
     void immediate(const std::vector<uint8_t>& p);
-    FeedbackReport nextFeedback();
+    std::vector<uint8_t> nextFeedback();
     void setAspect(int pin, int aspect, const std::string& how);
     std::optional<int> pinOfAddressIndex(int index) const;
     void erase();
@@ -99,7 +104,8 @@ private:
     BoardMemory m_memory;
     std::array<OutputState, kPinCount> m_outputs{};
     std::array<bool, 4> m_inputs{};
-    std::deque<FeedbackReport> m_feedback;
+    std::deque<std::vector<uint8_t>> m_feedback;
+    std::set<uint8_t> m_unknownCommands;
     int m_eventCount = 0;
 
     ParseState m_state = ParseState::Idle;

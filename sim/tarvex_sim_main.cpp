@@ -2,6 +2,7 @@
 // interface) on a pseudo-terminal, for trying the tool without hardware and
 // for end-to-end tests through the real serial-port code.
 
+#include "BoardMemoryFile.h"
 #include "DemoBoard.h"
 #include "PtyServer.h"
 #include "SimArguments.h"
@@ -27,8 +28,16 @@ int main(int argc, char** argv) {
     std::string error;
     const auto parsed = parseSimArguments(args, error);
     if (!parsed) {
-        std::fprintf(stderr, "tarvex-sim: %s\n%s%s\n", error.c_str(), simUsage(), faultSpecHelp());
+        std::fprintf(stderr, "tarvex-sim: %s\nTry 'tarvex-sim --help'.\n", error.c_str());
         return 2;
+    }
+    if (parsed->help) {
+        std::printf("%s%s\n", simUsage(), faultSpecHelp());
+        return 0;
+    }
+    if (parsed->version) {
+        std::printf("tarvex-sim %s\n", TARVEX_VERSION);
+        return 0;
     }
     FILE* log = stderr;
     if (!parsed->logPath.empty()) {
@@ -52,7 +61,20 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    SimulatedLine line(parsed->line, parsed->factoryBoard ? BoardMemory::factoryDefaults() : demoBoardMemory());
+    BoardMemory memory = parsed->factoryBoard ? BoardMemory::factoryDefaults() : demoBoardMemory();
+    if (!parsed->statePath.empty()) {
+        // A file that is there but unreadable stops the start: serving a
+        // fresh board would overwrite the kept one on exit.
+        bool missing = false;
+        auto kept = readBoardMemoryFile(parsed->statePath, missing, error);
+        if (kept) memory = *kept;
+        else if (!missing) {
+            std::fprintf(stderr, "tarvex-sim: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    SimulatedLine line(parsed->line, memory);
+    for (const auto& [input, on] : parsed->inputEvents) line.board().injectInputEvent(input, on);
     line.log().setSink([log](const std::string& text) {
         std::fprintf(log, "%s\n", text.c_str());
         std::fflush(log);
@@ -71,6 +93,10 @@ int main(int argc, char** argv) {
             status = 1;
         }
     }  // the symlink goes with the server
+    if (!parsed->statePath.empty() && !writeBoardMemoryFile(parsed->statePath, line.board().memory(), error)) {
+        std::fprintf(stderr, "tarvex-sim: the board's memory was not kept: %s\n", error.c_str());
+        status = 1;
+    }
     if (log != stderr) std::fclose(log);
     return status;
 }

@@ -11,8 +11,10 @@
 #include "StoreText.h"
 #include "WindowMessages.h"
 #include "pages/DeviceConfigPage.h"
+#include "pages/EventControlPage.h"
 #include "pages/GeneralPage.h"
 #include "pages/PinConfigPages.h"
+#include "pages/TestPage.h"
 #include "windows/TrafficLogWindow.h"
 #include "windows/VerificationWindow.h"
 
@@ -285,12 +287,14 @@ void MainWindow::createPages() {
     m_generalPage = new GeneralPage(*this, tabContainer(GeneralTab));
     tabContainer(GeneralTab)->layout()->addWidget(m_generalPage);
 
-    // EventControlPage: tabContainer(EventControlTab)
+    m_eventControlPage = new EventControlPage(*this, tabContainer(EventControlTab));
+    tabContainer(EventControlTab)->layout()->addWidget(m_eventControlPage);
 
     m_deviceConfigPage = new DeviceConfigPage(*this, tabContainer(DeviceConfigTab), &m_deviceList);
     tabContainer(DeviceConfigTab)->layout()->addWidget(m_deviceConfigPage);
 
-    // TestPage: tabContainer(TestTab)
+    m_testPage = new TestPage(*this, tabContainer(TestTab));
+    tabContainer(TestTab)->layout()->addWidget(m_testPage);
 }
 
 // ------------------------------------------------------------------ refreshes
@@ -324,10 +328,10 @@ void MainWindow::applyRefresh(Refresh r) {
         if (m_deviceConfigPage) m_deviceConfigPage->pinConfigPages()->showConfigurationPage();
         break;
     case Refresh::EventControlPage:
-        // EventControlPage: the eight action boxes and the pin field.
+        if (m_eventControlPage) m_eventControlPage->refreshEvents();
         break;
     case Refresh::EnableMap:
-        // EventControlPage: the eight CheckInitEE boxes.
+        if (m_eventControlPage) m_eventControlPage->refreshEnableMap();
         break;
     case Refresh::DeviceList:
         if (m_deviceConfigPage) m_deviceConfigPage->refreshDeviceList();
@@ -685,7 +689,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // takes no input, except for the busy strip's Cancel.
     if (m_jobsPending > 0 && watched->isWidgetType() && isInputEvent(event->type())) {
         auto* w = static_cast<QWidget*>(watched);
-        if (w == m_content || m_content->isAncestorOf(w)) return true;
+        // The Test page touches no store field on this thread: its presses
+        // become jobs that wait their turn behind the running one.
+        const bool queues = m_testPage && (w == m_testPage || m_testPage->isAncestorOf(w));
+        if ((w == m_content || m_content->isAncestorOf(w)) && !queues) return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -90,6 +90,9 @@ public:
     // The device list (cboDevice, lblDDVersion) the start-up load fills.
     DeviceList& deviceList() { return m_deviceList; }
 
+    // The "Simulated board" entry of the port list (for tests: its frame log).
+    sim::SimulatedBoardSource& simulatedBoard() const { return *m_simulatedBoard; }
+
     TrafficLogWindow* trafficLogWindow() const { return m_trafficLog; }
     VerificationWindow* verificationWindow() const { return m_verification; }
 

@@ -29,9 +29,15 @@ private slots:
         QTest::newRow("baud not a number") << "--port sim --baud fast version"
                                            << "--baud: 'fast' is not a number from 0 to 1000000";
         QTest::newRow("module 16 shown with base 1") << "--port sim --module 16 version" << "";
-        QTest::newRow("module 17 too big") << "--port sim --module 17 version" << "--module must be from 1 to 16";
+        QTest::newRow("module 17 too big") << "--port sim --module 17 version"
+                                           << "--module must be from 1 to 16 (to 32 with --tunnel)";
+        QTest::newRow("module 33 too big") << "--port sim --module 33 version"
+                                           << "--module must be from 1 to 16 (to 32 with --tunnel)";
+        QTest::newRow("module 33 tunnelled") << "--port sim --tunnel --module 33 version" << "--module must be from 1 to 32";
         QTest::newRow("module 32 tunnelled") << "--port sim --tunnel --module 32 version" << "";
-        QTest::newRow("module 0 with base 1") << "--port sim --module 0 version" << "--module must be from 1 to 16";
+        QTest::newRow("module 0 with base 1") << "--port sim --module 0 version"
+                                              << "--module must be from 1 to 16 (to 32 with --tunnel)";
+        QTest::newRow("module not a number") << "--port sim --module x version" << "--module: 'x' is not a number";
         QTest::newRow("module 0 with base 0") << "--port sim --base 0 --module 0 version" << "";
         QTest::newRow("xaddr 96 with base 1") << "--port sim --xaddr 96 version" << "";
         QTest::newRow("xaddr 96 with base 0") << "--port sim --base 0 --xaddr 96 version"
@@ -41,6 +47,12 @@ private slots:
         QTest::newRow("pin not a number") << "--port sim read-pin x o.dat" << "pin must be from 1 to 32";
         QTest::newRow("unknown option") << "--port sim --fast version" << "unknown option --fast";
         QTest::newRow("help alone") << "--help" << "";
+        QTest::newRow("version alone") << "--version" << "";
+        QTest::newRow("option=value") << "--port=sim --module=16 --baud=9600 version" << "";
+        QTest::newRow("option=value out of range") << "--port=sim --module=17 version"
+                                                   << "--module must be from 1 to 16 (to 32 with --tunnel)";
+        QTest::newRow("flag=value") << "--port sim --yes=1 version" << "--yes takes no value";
+        QTest::newRow("empty port=") << "--port= version" << "--port needs a device path or \"sim\"";
     }
     void parse() {
         QFETCH(QString, line);
@@ -55,6 +67,12 @@ private slots:
         QVERIFY(r.options);
         QCOMPARE(r.options->moduleAddress(), 2);
         QCOMPARE(r.options->extendedAddress(), 4);
+        auto e = parseCommandLine(split("--port=sim --module=3 --xaddr=5 --count=7 version"));
+        QVERIFY(e.options);
+        QCOMPARE(e.options->port, std::string("sim"));
+        QCOMPARE(e.options->moduleAddress(), 2);
+        QCOMPARE(e.options->extendedAddress(), 4);
+        QCOMPARE(e.options->count, 7);
         auto d = parseCommandLine(split("--port sim version"));
         QCOMPARE(d.options->moduleAddress(), 0);
         QCOMPARE(d.options->baud, 19200);

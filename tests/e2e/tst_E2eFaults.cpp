@@ -236,6 +236,17 @@ private slots:
         }
     }
 
+    // A slow board: every reply 1.5 s late is still inside the reply window.
+    void tarvexctl_slowBoard_lateRepliesStillCount() {
+        const QString board = path("slow-board");
+        SimBoard sim(board, faultArgs("slow:1500"));
+        QVERIFY(sim.ready);
+        const Run r = tarvexctl({"--quiet", "--port", board, "version"}, kReadBoundMs);
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QVERIFY2(r.out.startsWith("Firmware version: 3."), qPrintable(r.out));
+    }
+
     // ------------------------------------------------------ in this process
 
     void inProcess_faults_data() {

@@ -61,6 +61,36 @@ private slots:
         QCOMPARE(r.port.writes().back().size(), std::size_t(5));
     }
 
+    void broadcastButtons_sendToTheirModule_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("messages");
+        QTest::addColumn<QString>("first");  // with module address 5 in the store
+        QTest::newRow("Clear All") << 0 << "Clear All" << 32 << "17 88 80 80 E1";
+        QTest::newRow("Clear All 0") << 1 << "Clear All 0" << 32 << "03 88 80 80 F5";
+        QTest::newRow("Lamp Test") << 2 << "Lamp Test" << 32 << "17 8A 80 9E C1";
+        QTest::newRow("Lamp Test 0") << 3 << "Lamp Test 0" << 32 << "03 8A 80 9E D5";
+        QTest::newRow("Lamp Test 15") << 4 << "Lamp Test 15" << 32 << "3F 8A 80 9E 99";
+        QTest::newRow("Reset") << 5 << "Reset" << 1 << "17 82 80 80 E7";
+        QTest::newRow("Reset 15") << 6 << "Reset 15" << 1 << "3F 82 80 80 BF";
+    }
+    void broadcastButtons_sendToTheirModule() {
+        QFETCH(int, button);
+        QFETCH(QString, caption);
+        QFETCH(int, messages);
+        QFETCH(QString, first);
+        LinkRig r;
+        r.store.moduleAddress = 5;
+        r.link.state().linkSequence = 0x00;  // synchronised: no burst
+        const PellamBroadcastButton& b = kPellamBroadcastButtons[std::size_t(button)];
+        QCOMPARE(QString(b.caption), caption);
+        pellamBroadcast(r.link, b);
+        const auto& w = r.port.writes();
+        QCOMPARE(int(w.size()), messages);
+        QCOMPARE(hex(w.front()), first);
+        if (messages == 32) QCOMPARE(int(w.back()[2]), 0x80 + 31);
+    }
+
     void portClosed_oneMessagePerButtonPress_data() {
         QTest::addColumn<int>("button");
         QTest::newRow("Clear All") << 0;

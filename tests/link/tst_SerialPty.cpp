@@ -10,7 +10,11 @@
 
 #include <QtTest>
 
+#include <cstdarg>
+#include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <pty.h>
 #include <grp.h>
@@ -25,6 +29,38 @@
 
 using namespace tarvex;
 using namespace tarvex::test;
+
+// This executable's own ioctl comes before the C library's, for the serial
+// adapter and Qt alike: it can play a USB adapter's driver for the two
+// requests that set low latency, and passes every other request on.
+namespace {
+std::atomic<bool> g_playAdapter{false};
+std::atomic<int> g_adapterFlags{0};    // what the played driver holds
+std::atomic<int> g_lowLatencySets{0};  // TIOCSSERIAL calls that switched low latency on
+}  // namespace
+
+extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {
+    va_list ap;
+    va_start(ap, request);
+    void* arg = va_arg(ap, void*);
+    va_end(ap);
+    if (g_playAdapter && request == TIOCGSERIAL) {
+        serial_struct ss{};
+        ss.flags = g_adapterFlags;
+        std::memcpy(arg, &ss, sizeof ss);
+        return 0;
+    }
+    if (g_playAdapter && request == TIOCSSERIAL) {
+        serial_struct ss{};
+        std::memcpy(&ss, arg, sizeof ss);
+        if ((ss.flags & ASYNC_LOW_LATENCY) && !(g_adapterFlags & ASYNC_LOW_LATENCY)) ++g_lowLatencySets;
+        g_adapterFlags = ss.flags;
+        return 0;
+    }
+    using Real = int (*)(int, unsigned long, void*);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "ioctl"));
+    return real(fd, request, arg);
+}
 
 namespace {
 
@@ -183,6 +219,36 @@ private slots:
         QVERIFY(QString::fromStdString(r.prompts.texts().back())
                     .startsWith("The communications port is no longer available"));
         QVERIFY(r.link.state().bidirectional());  // not taken for a silent board
+    }
+
+    // Opening asks a USB adapter's driver for low latency, once; a port that
+    // cannot be asked (a pseudo-terminal: ENOTTY) opens without a message.
+    void open_asksForLowLatency_data() {
+        QTest::addColumn<bool>("adapter");
+        QTest::addColumn<int>("flagsBefore");
+        QTest::addColumn<int>("sets");
+        QTest::newRow("USB adapter") << true << 0 << 1;
+        QTest::newRow("USB adapter, already low latency") << true << int(ASYNC_LOW_LATENCY) << 0;
+        QTest::newRow("pseudo-terminal") << false << 0 << 0;
+    }
+    void open_asksForLowLatency() {
+        QFETCH(bool, adapter);
+        QFETCH(int, flagsBefore);
+        QFETCH(int, sets);
+        Responder board;
+        QVERIFY(board.ok());
+        g_adapterFlags = flagsBefore | ASYNC_SKIP_TEST;
+        g_lowLatencySets = 0;
+        g_playAdapter = adapter;
+        PtyRig r;
+        const bool opened = r.setup.choosePath(board.path());
+        g_playAdapter = false;
+        QVERIFY(opened);
+        QVERIFY(r.prompts.entries.empty());
+        QCOMPARE(g_lowLatencySets.load(), sets);
+        if (adapter) QCOMPARE(g_adapterFlags.load(), int(ASYNC_LOW_LATENCY | ASYNC_SKIP_TEST));  // nothing else changed
+        QVERIFY(r.link.sendTarvexMessage(true, {112, 8}));
+        QVERIFY(r.link.state().replyValid);
     }
 
     void missingDevice_clearReason_portStaysClosed() {

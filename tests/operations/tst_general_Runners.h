@@ -8,3 +8,4 @@ int runVerifyCheckTests(int argc, char** argv);
 int runLiveControlTests(int argc, char** argv);
 int runFeedbackMonitorTests(int argc, char** argv);
 int runGeneralEndToEndTests(int argc, char** argv);
+int runNumberingBaseTests(int argc, char** argv);

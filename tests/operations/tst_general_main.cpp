@@ -11,5 +11,6 @@ int main(int argc, char** argv) {
     failures += runLiveControlTests(argc, argv);
     failures += runFeedbackMonitorTests(argc, argv);
     failures += runGeneralEndToEndTests(argc, argv);
+    failures += runNumberingBaseTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }

@@ -236,7 +236,7 @@ private slots:
     }
 
     void tarvexSim_onAPty_answersARawRequest() {
-        SimProcess sim({"--module", "5"});
+        SimProcess sim({"--module", "6"});  // address 5, shown from 1
         QVERIFY2(sim.ready.startsWith("READY /dev/pts/"), qPrintable(sim.ready));
         QCOMPARE(QFileInfo(sim.link).symLinkTarget(), sim.ready.mid(6));
 
@@ -272,7 +272,7 @@ private slots:
         QTest::addColumn<QStringList>("simArgs");
         QTest::addColumn<bool>("tunnelled");
         QTest::newRow("direct") << QStringList{} << false;
-        QTest::newRow("through a KV-1") << QStringList{"--interface", "kv1", "--module", "20"} << true;
+        QTest::newRow("through a KV-1") << QStringList{"--interface", "kv1", "--module", "21"} << true;
     }
     void serialAdapter_throughAPty_readsVersionAndIdentification() {
         QFETCH(QStringList, simArgs);

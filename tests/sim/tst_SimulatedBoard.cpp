@@ -297,6 +297,34 @@ private slots:
         rig.board.injectFeedback({1, 0, 64, 3});
         QCOMPARE(hex(rig.ask({}).data), hex({1, 0, 64, 3}));
     }
+
+    void feedbackPoll_answersInjectedDataOfAnyCount_data() {
+        QTest::addColumn<Bytes>("injected");
+        QTest::addColumn<Bytes>("answered");
+        QTest::newRow("three bytes") << Bytes{1, 2, 3} << Bytes{1, 2, 3};
+        QTest::newRow("five bytes") << Bytes{1, 2, 3, 4, 5} << Bytes{1, 2, 3, 4, 5};
+        QTest::newRow("none") << Bytes{} << Bytes{};
+        QTest::newRow("bit 7 cannot travel") << Bytes{0x81, 0xFF} << Bytes{0x01, 0x7F};
+        QTest::newRow("sixteen cut to fifteen") << Bytes(16, 9) << Bytes(15, 9);
+    }
+    void feedbackPoll_answersInjectedDataOfAnyCount() {
+        QFETCH(Bytes, injected);
+        QFETCH(Bytes, answered);
+        BoardRig rig(0);
+        rig.board.injectFeedback(injected);
+        const ParsedReply r = rig.ask({});
+        QCOMPARE(r.n(), int(answered.size()));
+        QCOMPARE(hex(r.data), hex(answered));
+        QVERIFY(r.checkOk);
+    }
+
+    void unknownCommands_areAnsweredWithTheEchoAlone() {
+        BoardRig rig(0);
+        rig.board.setUnknownCommands({116, 117});
+        QCOMPARE(hex(rig.ask({116, 3}).data), hex({116, 3}));
+        QCOMPARE(hex(rig.ask({117, 3}).data), hex({117, 3}));
+        QCOMPARE(hex(rig.ask({112, 11}).data), hex({112, 11, 15, 15}));  // the others as before
+    }
 };
 
 int runSimulatedBoardTests(int argc, char** argv) {

@@ -106,6 +106,9 @@ private slots:
 
     void ledDefaultBox_greysAndClears() {
         WindowFixture f("");
+        // A fresh store has no function bits in either row: both show the default.
+        QCOMPARE(f.get<QCheckBox>("CheckLCGreen(7)")->checkState(), Qt::PartiallyChecked);
+        QCOMPARE(f.get<QCheckBox>("CheckLCOrange(7)")->checkState(), Qt::PartiallyChecked);
         f.click("CheckLCGreen(0)");
         f.click("CheckLCGreen(7)");
         auto* idle = f.get<QCheckBox>("CheckLCGreen(7)");
@@ -119,7 +122,9 @@ private slots:
         f.click("CheckLCGreen(4)");
         QCOMPARE(idle->checkState(), Qt::PartiallyChecked);
         // The orange row has its own default box.
+        f.click("CheckLCOrange(2)");
         QCOMPARE(f.get<QCheckBox>("CheckLCOrange(7)")->checkState(), Qt::Unchecked);
+        QCOMPARE(idle->checkState(), Qt::PartiallyChecked);
     }
 
     void numberingBase_renumbersTheFieldsNotTheStore() {

@@ -85,7 +85,8 @@ private slots:
     }
 
     // The pages own the four expert buttons; the window shows them exactly in
-    // expert mode, wherever a page put them.
+    // expert mode, wherever a page put them (on another tab too: a button's own
+    // hidden state, not the tab's).
     void expertButtons_followExpertMode() {
         WindowFixture f("");
         QStringList names{"CommandVerifyAllPins", "CommandReadPin", "CommandWritePin", "CommandECVerify"};
@@ -101,15 +102,15 @@ private slots:
         }
         f.w().setExpertMode(false);
         f.get<QTabWidget>("SSTab_Main")->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
-        for (QWidget* b : buttons) QVERIFY2(!b->isVisible(), qPrintable(b->objectName()));
+        for (QWidget* b : buttons) QVERIFY2(b->isHidden(), qPrintable(b->objectName()));
         f.prompts.answers = {PromptAnswer::Yes};
         QTest::mousePress(f.get<QLabel>("Release"), Qt::RightButton);
         QTRY_VERIFY_WITH_TIMEOUT(f.board().store.expertMode, 2000);
-        for (QWidget* b : buttons) QVERIFY2(b->isVisible(), qPrintable(b->objectName()));
+        for (QWidget* b : buttons) QVERIFY2(!b->isHidden(), qPrintable(b->objectName()));
         f.prompts.answers = {PromptAnswer::No};
         QTest::mousePress(f.get<QLabel>("Release"), Qt::RightButton);
         QTRY_VERIFY_WITH_TIMEOUT(!f.board().store.expertMode, 2000);
-        for (QWidget* b : buttons) QVERIFY2(!b->isVisible(), qPrintable(b->objectName()));
+        for (QWidget* b : buttons) QVERIFY2(b->isHidden(), qPrintable(b->objectName()));
     }
 
     void release_rightClickWithCtrlOpensTheTrafficLog() {

@@ -72,8 +72,9 @@ private:
     // The grey "default" box of each row is what the widgets show, not a
     // setting: the board only knows the seven function bits. It is shown
     // for a row without function bits once anything set the row.
-    bool m_greenDefault = false;
-    bool m_orangeDefault = false;
+    // Both LED rows start without function bits: the board's default, shown grey.
+    bool m_greenDefault = true;
+    bool m_orangeDefault = true;
     bool m_ledRowsKnown = false;
 
     QLabel* m_versionString = nullptr;
