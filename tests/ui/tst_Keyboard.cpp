@@ -149,6 +149,25 @@ private slots:
             QCOMPARE(shown, tip);
         }
     }
+    // The Event Control page from its pin box: the ON row, then the OFF row.
+    void eventControlPage_tabTakesTheOnRowThenTheOffRow() {
+        WindowFixture f;
+        f.w().tabs()->setCurrentIndex(ui::MainWindow::EventControlTab);
+        f.w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.w()));
+        QWidget* pin = f.get<QWidget>("TextECpin");
+        QVERIFY(pin);
+        pin->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), pin, 1000);
+        QStringList walk;
+        for (int i = 0; i < 9; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walk << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(walk, (QStringList{"TextECon(0)", "TextECon(1)", "TextECon(2)", "TextECon(3)", "TextECoff(0)",
+                                    "TextECoff(1)", "TextECoff(2)", "TextECoff(3)", "CommandECReadSingle"}));
+    }
+
     // The General page from the port box: the LED boxes as they stand, the
     // green ones, then the orange ones.
     void generalPage_tabTakesTheLedBoxesColumnByColour() {

@@ -70,6 +70,13 @@ EventControlPage::EventControlPage(PageHost& host, QWidget* parent) : QWidget(pa
     grid->addWidget(labels[2], 3, 0);
     labels[1]->setBuddy(m_on[0]->lineEdit());
     labels[2]->setBuddy(m_off[0]->lineEdit());
+    // Tab along the ON row, then the OFF row, as they read.
+    QWidget* previous = m_pin->lineEdit();
+    for (const auto* row : {&m_on, &m_off})
+        for (NumberField* f : *row) {
+            QWidget::setTabOrder(previous, f->lineEdit());
+            previous = f->lineEdit();
+        }
     auto* single = new QHBoxLayout;
     auto* read = button("CommandECReadSingle", "Read");
     auto* write = button("CommandECWriteSingle", "Write");
