@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QLabel>
 #include <QTabWidget>
 #include <QtTest>
@@ -149,6 +152,48 @@ private slots:
             QCOMPARE(shown, tip);
         }
     }
+    // What a click on a label or a double-click opens, from the keyboard.
+    void deviceConfigPage_keysOpenTheTools_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("close");
+        QTest::newRow("menu key in the pin box") << "TextPAspOutput" << int(Qt::Key_Menu) << 0 << "dlgEditPin"
+                                                 << "commandCancel";
+        QTest::newRow("shift F10 in the aspect box") << "TextPAspAspect" << int(Qt::Key_F10) << int(Qt::ShiftModifier)
+                                                     << "dlgEditAspect" << "commandCancel";
+        QTest::newRow("menu key in a step row") << "ComboPAspInst(1)" << int(Qt::Key_Menu) << 0 << "dlgEditStep"
+                                                << "commandCancel";
+        QTest::newRow("F4 in a pattern parameter") << "TextPAspPar1(0)" << int(Qt::Key_F4) << 0
+                                                   << "dlgTarvexCalcPattern" << "CancelButton";
+    }
+    void deviceConfigPage_keysOpenTheTools() {
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, dialog);
+        QFETCH(QString, close);
+        WindowFixture f;
+        f.click("CommandReadAll");
+        QVERIFY(f.waitIdle());
+        f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
+        if (!f.get<QCheckBox>("CheckPAspShowDetails")->isChecked()) f.click("CheckPAspShowDetails");
+        f.w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.w()));
+        QWidget* w = f.get<QWidget>(control);
+        QVERIFY(w && w->isVisible());
+        w->setFocus(Qt::TabFocusReason);
+        bool opened = false;
+        QTimer::singleShot(0, &f.w(), [&] {
+            auto* d = f.w().findChild<QDialog*>(dialog);
+            opened = d && d->isVisible();
+            if (auto* b = d ? d->findChild<QPushButton*>(close) : nullptr) b->click();
+        });
+        QTest::keyClick(w, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY2(opened, qPrintable(dialog + " did not open"));
+    }
+
     // The Event Control page from its pin box: the ON row, then the OFF row.
     void eventControlPage_tabTakesTheOnRowThenTheOffRow() {
         WindowFixture f;

@@ -6,6 +6,7 @@
 #include "EditAspectDialog.h"
 #include "EditPinDialog.h"
 #include "EditStepDialog.h"
+#include "KeyboardMenuFilter.h"
 #include "MouseDownFilter.h"
 #include "NumberField.h"
 #include "PageHost.h"
@@ -87,6 +88,7 @@ DeviceConfigPage::DeviceConfigPage(PageHost& host, QWidget* parent, DeviceList* 
     QWidget* pinGroup = buildPinGroup();
     m_grid = new StepGrid(host, this);
     connect(m_grid, &StepGrid::stepLabelClicked, this, &DeviceConfigPage::openStepTools);
+    connect(m_grid, &StepGrid::stepToolsRequested, this, &DeviceConfigPage::openStepTools);
     m_pinConfigContainer = new QWidget(this);
     m_pinConfigContainer->setObjectName(QStringLiteral("PinConfigContainer"));
     auto* pinConfigLayout = new QVBoxLayout(m_pinConfigContainer);
@@ -203,6 +205,10 @@ QWidget* DeviceConfigPage::buildPinGroup() {
     connect(MouseDownFilter::install(m_aspectLabel), &MouseDownFilter::pressed, this, [this](const MouseDown& d) {
         if (d.button == Qt::LeftButton) openAspectTools();
     });
+    connect(KeyboardMenuFilter::install(m_pin->lineEdit()), &KeyboardMenuFilter::requested, this,
+            &DeviceConfigPage::openPinTools);
+    connect(KeyboardMenuFilter::install(m_aspect->lineEdit()), &KeyboardMenuFilter::requested, this,
+            &DeviceConfigPage::openAspectTools);
     connect(m_pin, &NumberField::committed, this, &DeviceConfigPage::commitPinBox);
     connect(m_aspect, &NumberField::committed, this, &DeviceConfigPage::commitAspectBox);
     connect(m_init, &NumberField::committed, this, [this](int v) {

@@ -1,9 +1,12 @@
 #include "StepGrid.h"
 
+#include "KeyboardMenuFilter.h"
+
 #include "BoardContext.h"
 #include "CalculatorTools.h"
 #include "EventMapToolDialog.h"
 #include "InstructionTable.h"
+#include "KeyboardMenuFilter.h"
 #include "NumericValue.h"
 #include "PageHost.h"
 #include "PatternToolDialog.h"
@@ -15,6 +18,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -85,6 +89,11 @@ StepGrid::StepGrid(PageHost& host, QWidget* parent)
         row.time->setObjectName(indexed("LabelPAspTime", r));
         row.time->setToolTip(QString::fromLatin1(kHelpToolTip));
         row.time->installEventFilter(this);
+
+        for (QWidget* w : std::initializer_list<QWidget*>{row.instruction, row.fade, row.fields[0], row.fields[1],
+                                                          row.fields[2], row.fields[3]})
+            connect(KeyboardMenuFilter::install(w), &KeyboardMenuFilter::requested, this,
+                    [this, r] { emit stepToolsRequested(r); });
 
         grid->addWidget(row.step, r + 1, kColumnStep);
         grid->addWidget(row.instruction, r + 1, kColumnInstruction);
@@ -205,7 +214,10 @@ bool StepGrid::eventFilter(QObject* watched, QEvent* event) {
         } else if (type == QEvent::FocusOut) {
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) commit(row, StepField(field));
-        } else if (type == QEvent::MouseButtonDblClick && field != int(StepField::Offset)) {
+        } else if ((type == QEvent::MouseButtonDblClick ||
+                    (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F4)) &&
+                   field != int(StepField::Offset)) {
+            // F4 is the keyboard's double-click: the help tool.
             if (field == int(StepField::Par1))
                 openPar1Tool(row);
             else

@@ -50,6 +50,8 @@ public:
 signals:
     // A click on LabelPAspStep(row): the step edit dialog's business.
     void stepLabelClicked(int row);
+    // The same from the keyboard (Menu key or Shift+F10 in the row).
+    void stepToolsRequested(int row);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
