@@ -221,6 +221,8 @@ void MainWindow::buildTopStrip(QWidget* parent) {
     m_portState = new QLabel(link);
     m_portState->setObjectName("LabelPortState");
     m_portState->setStyleSheet(QStringLiteral("color: #a00000;"));
+    // Room for the longer text from the start: the strip does not jump when it shows.
+    m_portState->setMinimumWidth(m_portState->fontMetrics().horizontalAdvance(QString::fromLatin1(msg::kPortOpenedAgain)));
     row2->addWidget(m_portState);
     row2->addStretch(1);
     linkRows->addLayout(row1);
@@ -713,11 +715,13 @@ void MainWindow::followPorts() {
             if (result->listChanged || result->reopened) refreshPortList();
             if (result->lost && !m_portLostShown) {
                 m_portLostShown = true;
-                m_portState->setText(QString::fromLatin1(msg::kPortWentAway) + q(result->path));
+                m_portState->setText(QString::fromLatin1(msg::kPortWentAway));
+                m_portState->setToolTip(q(result->path));
                 refreshPortList();
             } else if (result->reopened) {
                 m_portLostShown = false;
-                m_portState->setText(QString::fromLatin1(msg::kPortOpenedAgain) + q(result->path));
+                m_portState->setText(QString::fromLatin1(msg::kPortOpenedAgain));
+                m_portState->setToolTip(q(result->path));
             }
         });
 }
@@ -905,7 +909,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
                               (event->type() == QEvent::KeyRelease &&
                                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space);
         if (released)
-            if (auto* b = qobject_cast<QAbstractButton*>(watched); b && !b->text().isEmpty())
+            // A dialog's "OK" says nothing: its step is named by what changed.
+            if (auto* b = qobject_cast<QAbstractButton*>(watched); b && !b->text().isEmpty() && b->window() == this)
                 m_lastButtonText = b->text().remove(QLatin1Char('&'));
         if (event->type() != QEvent::ShortcutOverride) scheduleCommitCheck();
     }

@@ -52,8 +52,9 @@ inline constexpr const char* kUndoTip = "Undo: ";
 inline constexpr const char* kRedoTip = "Redo: ";
 inline constexpr const char* kNothingToUndo = "Nothing to undo";
 inline constexpr const char* kNothingToRedo = "Nothing to redo";
-inline constexpr const char* kPortWentAway = "Port went away: ";
-inline constexpr const char* kPortOpenedAgain = "Port opened again: ";
+// Short, so that the top strip keeps its width; the path is in the tooltip.
+inline constexpr const char* kPortWentAway = "Port went away";
+inline constexpr const char* kPortOpenedAgain = "Port opened again";
 inline constexpr const char* kOverviewTip = "Every pin at a glance";
 inline constexpr const char* kPinOverviewCaption = "TarvexConfig - Pin Overview";
 

@@ -184,14 +184,17 @@ private slots:
         QCOMPARE(label->text(), QString());
 
         sim->kill();
-        QTRY_COMPARE_WITH_TIMEOUT(label->text(), "Port went away: " + link, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("Port went away"), 5000);
+        QCOMPARE(label->toolTip(), link);
+        if (const QByteArray shots = qgetenv("TARVEX_SCREENSHOTS"); !shots.isEmpty())
+            f.w().grab().save(QString::fromLocal8Bit(shots) + "/port-gone.png");
         sim.reset();
         QVERIFY(f.waitIdle());
         QVERIFY(!f.board().setup.portOpen());
 
         sim = std::make_unique<test::SimBoardProcess>(TARVEX_SIM_PROGRAM, link, QStringList{});
         QVERIFY2(sim->ready, qPrintable(sim->readyLine));
-        QTRY_COMPARE_WITH_TIMEOUT(label->text(), "Port opened again: " + link, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("Port opened again"), 5000);
         QVERIFY(f.waitIdle());
         QVERIFY(f.board().setup.portOpen());
         QVERIFY(f.prompts.entries.empty());  // quietly, and nothing resumed

@@ -41,7 +41,9 @@ PinOverviewWindow::PinOverviewWindow(MainWindow& host, QWidget* parent)
     });
     refresh();
     m_table->resizeColumnsToContents();
-    m_table->setColumnWidth(1, std::max(m_table->columnWidth(1), m_table->fontMetrics().horizontalAdvance(QString(20, 'M'))));
+    const int name = m_table->fontMetrics().horizontalAdvance(QString(20, QLatin1Char('M')));
+    m_table->setColumnWidth(1, std::max(m_table->columnWidth(1), name));
+    m_table->setColumnWidth(5, std::max(m_table->columnWidth(5), name / 2));
     resize(1000, 640);
 }
 
