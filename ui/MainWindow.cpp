@@ -704,20 +704,30 @@ void MainWindow::followPorts() {
         std::string path;
     };
     auto result = std::make_shared<Result>();
-    runBoardJob(
-        [result](BoardContext& b) {
-            result->listChanged = b.setup.followPortList().any();
-            if (b.setup.chosenPortLost()) result->reopened = b.setup.reopenReturnedPort();
-            result->lost = b.setup.chosenPortLost();
-            if (b.setup.chosenPort()) result->path = b.setup.chosenPort()->path;
+    // Not through post(): this job redraws only the port list, so that a
+    // value being typed in the top strip is not drawn over every second.
+    jobStarted();
+    m_worker->post(
+        [result, b = m_board.get()] {
+            result->listChanged = b->setup.followPortList().any();
+            if (b->setup.chosenPortLost()) result->reopened = b->setup.reopenReturnedPort();
+            result->lost = b->setup.chosenPortLost();
+            if (b->setup.chosenPort()) result->path = b->setup.chosenPort()->path;
         },
         [this, result] {
-            if (result->listChanged || result->reopened) refreshPortList();
+            jobEnded();
+            if (result->listChanged || result->reopened || (result->lost && !m_portLostShown)) {
+                // A path being typed into the list stays.
+                QLineEdit* edit = m_comboPort->lineEdit();
+                const bool typing = edit->hasFocus();
+                const QString typed = edit->text();
+                refreshPortList();
+                if (typing) edit->setText(typed);
+            }
             if (result->lost && !m_portLostShown) {
                 m_portLostShown = true;
                 m_portState->setText(QString::fromLatin1(msg::kPortWentAway));
                 m_portState->setToolTip(q(result->path));
-                refreshPortList();
             } else if (result->reopened) {
                 m_portLostShown = false;
                 m_portState->setText(QString::fromLatin1(msg::kPortOpenedAgain));

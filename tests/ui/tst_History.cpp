@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -169,6 +170,21 @@ private slots:
         QCOMPARE(table->item(0, 1)->text(), QString());
         if (const QByteArray shots = qgetenv("TARVEX_SCREENSHOTS"); !shots.isEmpty())
             overview->grab().save(QString::fromLocal8Bit(shots) + "/overview.png");
+    }
+
+    // Following the port list draws only the list: a value being typed in
+    // the top strip stays as typed.
+    void followingPorts_leavesTypingAlone() {
+        WindowFixture f("sim");
+        auto* timer = f.w().findChild<QTimer*>("TimerPorts");
+        QVERIFY(timer);
+        QLineEdit* address = f.get<QLineEdit>("TextAddress");
+        address->setFocus();
+        address->setText("5");
+        timer->setInterval(5);
+        QTest::qWait(100);  // some ticks of the real timer
+        QCOMPARE(address->text(), QString("5"));
+        QVERIFY(f.board().setup.portOpen());
     }
 
     // The board's line dies and comes back under the same link name: the
