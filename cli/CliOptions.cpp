@@ -77,6 +77,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& argv) {
             if (!(err = number("--base", 0, 1, o.base)).empty()) return fail(err);
         } else if (a == "--count") {
             if (!(err = number("--count", 1, 1000000, o.count)).empty()) return fail(err);
+        } else if (a == "--changes-from") {
+            auto v = value("--changes-from");
+            if (!v || v->empty()) return fail("--changes-from needs the data file the board holds");
+            o.changesFrom = *v;
         } else if (a == "--tunnel") {
             o.tunnel = true;
         } else if (a == "--no-bidir") {
@@ -102,6 +106,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& argv) {
     if (static_cast<int>(o.args.size()) != it->second.args)
         return fail(o.command + " takes " + std::to_string(it->second.args) + " argument(s)");
     if (it->second.needsPort && o.port.empty()) return fail(o.command + " needs --port");
+    if (!o.changesFrom.empty() && o.command != "write-all") return fail("--changes-from goes with write-all only");
 
     // Ranges that depend on the numbering base and on tunnelling.
     const int moduleMax = o.base + (o.tunnel ? 31 : 15);
@@ -133,10 +138,12 @@ Options:
   --quiet          no progress on stderr
   --compact        save data files in compact form
   --count N        monitor: stop after N lines
+  --changes-from OLD.dat  write-all: the board holds OLD.dat; write only what differs
 
 Commands:
   read-all OUT.dat          Read All, then save OUT.dat
-  write-all IN.dat          load IN.dat, then Write All
+  write-all IN.dat          load IN.dat, then Write All (with --changes-from OLD.dat:
+                            only the items whose bytes differ from OLD.dat's)
   verify IN.dat             load IN.dat, then Verify All; the report on stdout
   read-pins OUT.dat         read all pins ("Read All Devices")
   write-pins IN.dat         write all pins

@@ -21,6 +21,7 @@ struct CliOptions {
     bool compact = false;
     int count = -1;            // monitor --count
     bool help = false;
+    std::string changesFrom;   // write-all: the file the board is known to hold
     std::string command;
     std::vector<std::string> args;
 

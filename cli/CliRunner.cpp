@@ -1,6 +1,7 @@
 #include "CliRunner.h"
 
 #include "AddressAllocation.h"
+#include "ChangesFrom.h"
 #include "BoardContext.h"
 #include "ConfigurationFile.h"
 #include "EventControlTransactions.h"
@@ -17,6 +18,7 @@
 #include "VerificationReport.h"
 #include "WholeBoard.h"
 #include "WritePrecheck.h"
+#include "WriteChanges.h"
 
 #include <chrono>
 #include <memory>
@@ -26,17 +28,6 @@
 namespace tarvex::cli {
 
 namespace {
-
-// The report uses CR LF like every text of the tool; a terminal wants LF.
-std::string withUnixLineEnds(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        out += text[i];
-    }
-    return out;
-}
 
 // The output file name that means standard output.
 constexpr const char* kStandardStream = "-";
@@ -205,6 +196,9 @@ int Runner::run() {
     const auto& a = m_o.args;
 
     // Input files are read before the board is touched: a bad file changes nothing.
+    std::optional<ConfigurationStore> previous;
+    if (!m_o.changesFrom.empty() && !(previous = readPreviousFile(m_store, m_o.changesFrom, m_prompts)))
+        return kExitUsage;
     const bool writesFromFile = c == "write-all" || c == "verify" || c == "write-pins" || c == "verify-pins" ||
                                 c == "write-events" || c == "verify-events" || c == "convert";
     if (writesFromFile && !load(a[0])) return kExitUsage;
@@ -237,6 +231,10 @@ int Runner::run() {
         const int status = exitStatus(o);
         if (status != kExitOk) return status;
         return save(c == "read-pin" ? a[1] : a[0]);
+    }
+    if (c == "write-all" && previous) {
+        assumeWrittenWhole(m_board, *previous);
+        return exitStatus(writeChanges(s));
     }
     if (c == "write-all") return exitStatus(writeAll(s));
     if (c == "write-pins") return exitStatus(writeEveryPin(s));

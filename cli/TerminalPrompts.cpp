@@ -2,16 +2,19 @@
 
 namespace tarvex::cli {
 
-void TerminalPrompts::print(const std::string& text) {
-    m_messages.push_back(text);
-    // A box's CR LF line breaks become plain new lines on the terminal.
+std::string withUnixLineEnds(const std::string& text) {
     std::string out;
-    out.reserve(text.size() + 1);
+    out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
         out += text[i];
     }
-    std::fprintf(m_err, "%s\n", out.c_str());
+    return out;
+}
+
+void TerminalPrompts::print(const std::string& text) {
+    m_messages.push_back(text);
+    std::fprintf(m_err, "%s\n", withUnixLineEnds(text).c_str());
     std::fflush(m_err);
 }
 

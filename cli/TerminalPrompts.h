@@ -12,6 +12,10 @@
 
 namespace tarvex::cli {
 
+// The tool's texts break lines with CR LF (message boxes, the report); a
+// terminal wants LF.
+std::string withUnixLineEnds(const std::string& text);
+
 class TerminalPrompts : public Prompts {
 public:
     TerminalPrompts(std::FILE* err, bool yes) : m_err(err), m_yes(yes) {}

@@ -8,6 +8,7 @@
 #include "PinRecordItems.h"
 #include "RecordWriter.h"
 #include "StepEncoding.h"
+#include "StoreLoad.h"
 
 #include <cstring>
 #include <limits>

@@ -3,6 +3,7 @@
 #include "AddressAllocation.h"
 #include "DeviceGroup.h"
 #include "FileAccess.h"
+#include "StoreLoad.h"
 #include "FileMessages.h"
 #include "ItemReader.h"
 #include "PinRecordItems.h"
@@ -274,27 +275,24 @@ LoadResult loadDevice(ConfigurationStore& store, const DeviceList& list, const s
         prompts.inform(deviceNotInListMessage(selectedText), PromptIcon::Exclamation);
         return {};
     }
-    const std::string& path = store.deviceSourceFiles[index];
-    std::string bytes;
-    std::string error;
-    if (!readFileBytes(path, bytes, error)) {
-        prompts.inform(cannotOpenFileMessage(path, error), PromptIcon::Exclamation);
-        return {};
-    }
-    ConfigurationStore copy = store;
-    const DeviceRead read = readDevice(bytes, selectedText, copy);
-    switch (read.status) {
-    case DeviceReadStatus::NoMatch:
-        prompts.inform(kNoMatchFound, PromptIcon::None);
-        return {};
-    case DeviceReadStatus::Malformed:
-        prompts.inform(deviceNotLoadedMessage(read.line, read.problem), PromptIcon::Exclamation);
-        return {};
-    case DeviceReadStatus::Loaded:
-        break;
-    }
-    store = std::move(copy);
-    recomputeAddressIndexes(store);
+    const std::optional<std::string> bytes = readFileOrTell(store.deviceSourceFiles[index], prompts);
+    if (!bytes) return {};
+    DeviceRead read;
+    const bool loaded = loadIntoStore(store, [&](ConfigurationStore& copy) {
+        read = readDevice(*bytes, selectedText, copy);
+        switch (read.status) {
+        case DeviceReadStatus::NoMatch:
+            prompts.inform(kNoMatchFound, PromptIcon::None);
+            return false;
+        case DeviceReadStatus::Malformed:
+            prompts.inform(deviceNotLoadedMessage(read.line, read.problem), PromptIcon::Exclamation);
+            return false;
+        case DeviceReadStatus::Loaded:
+            break;
+        }
+        return true;
+    });
+    if (!loaded) return {};
     if (refreshPages) refreshPages(kRefreshesAfterDeviceLoad);
     if (!read.alreadyUsed.empty()) prompts.inform(alreadyUsedMessage(read.alreadyUsed), PromptIcon::Exclamation);
     return {true, kRefreshesAfterDeviceLoad};

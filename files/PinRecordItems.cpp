@@ -6,18 +6,6 @@ namespace tarvex {
 
 namespace {
 
-// Elements after the type that each type writes.
-int configParameterCount(int type) {
-    switch (type) {
-    case kPinTypeServo: return 11;
-    case kPinTypePwm:
-    case kPinTypePwmInverted: return 5;
-    case kPinTypeInput:
-    case kPinTypeInputLowActive: return 4;
-    default: return 0;
-    }
-}
-
 bool isNumberItem(const Item& item) {
     long long ignored = 0;
     return parseWholeNumber(item.text, ignored);
@@ -79,7 +67,7 @@ void writeConfigRecord(RecordWriter& out, PinRecord& pin, int indent) {
     const int type = pin.pinConfig[0];
     if (type == kPinTypeServo) pin.pinConfig[2] = servoFlagsForBoard(pin.pinConfig[2]);
     out.record(kKeywordCfg, indent);
-    for (int e = 0; e <= configParameterCount(type); ++e) out.number(pin.pinConfig[e]);
+    for (int e = 0; e < pinConfigElementCount(type); ++e) out.number(pin.pinConfig[e]);
     out.end();
 }
 
@@ -98,10 +86,12 @@ void readConfigItems(ItemReader& in, PinRecord& pin, const ConfigReadRules& rule
     auto& cfg = pin.pinConfig;
     const uint8_t type = readByte(in, "configuration type");
     cfg[0] = type;
+    const int count = pinConfigElementCount(type);
     switch (type) {
     case kPinTypePwm:
     case kPinTypePwmInverted: {
-        for (int e = 1; e <= 3; ++e) cfg[e] = readByte(in, "configuration value");
+        // The last two, the levels, are missing from older files.
+        for (int e = 1; e < count - 2; ++e) cfg[e] = readByte(in, "configuration value");
         bool levels = !rules.pwmWithoutLevels;
         if (levels && rules.pwmLevelsOptional) {
             Item next;
@@ -114,15 +104,15 @@ void readConfigItems(ItemReader& in, PinRecord& pin, const ConfigReadRules& rule
             cfg[4] = 0;
             cfg[5] = 31;
         }
-        for (int e = 6; e <= 11; ++e) cfg[e] = 0;
+        for (int e = count; e <= 11; ++e) cfg[e] = 0;
         break;
     }
     case kPinTypeInput:
     case kPinTypeInputLowActive:
-        for (int e = 1; e <= 4; ++e) cfg[e] = readByte(in, "configuration value");
+        for (int e = 1; e < count; ++e) cfg[e] = readByte(in, "configuration value");
         break;
     case kPinTypeServo:
-        for (int e = 1; e <= 11; ++e) cfg[e] = readByte(in, "configuration value");
+        for (int e = 1; e < count; ++e) cfg[e] = readByte(in, "configuration value");
         // Older tools kept the servo flags in the upper nibble; bit 3 marks
         // the present form.
         if (cfg[2] >= 16 && (cfg[2] & 8) == 0) cfg[2] = static_cast<uint8_t>(cfg[2] / 16 + 40);

@@ -5,6 +5,7 @@
 #include "LinkMessages.h"
 #include "TarvexReplyReceiver.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace tarvex {
@@ -23,6 +24,7 @@ Link::~Link() = default;
 
 void Link::setPort(BytePort* port) {
     m_port = port;
+    ++m_portChanges;
     m_state.linkSequence = kLinkUnsynchronised;
     m_lineOutOfStep = false;
 }
@@ -34,13 +36,18 @@ TrafficLog& Link::trafficLog() { return m_trafficLog; }
 // ---------------------------------------------------------------- port helpers
 
 Link::Wait Link::waitForByte(TimePoint deadline, std::size_t count) {
-    if (m_clock.now() >= deadline) return Wait::TimedOut;
-    if (!m_port->isOpen()) return Wait::PortLost;
-    if (m_port->bytesWaiting() > 0) return Wait::Byte;
-    // Blocks until a byte comes or the deadline passes; false means one of
-    // "deadline passed" or "port gone", never "try again".
-    if (count > 1 ? m_port->waitForByteCount(deadline, count) : m_port->waitForBytes(deadline)) return Wait::Byte;
-    return m_port->isOpen() ? Wait::TimedOut : Wait::PortLost;
+    while (true) {
+        if (m_clock.now() >= deadline) return Wait::TimedOut;
+        if (!m_port->isOpen()) return Wait::PortLost;
+        if (m_port->bytesWaiting() > 0) return Wait::Byte;
+        if (cancelRequested()) return Wait::Cancelled;
+        // Blocks until a byte comes or the wait's end passes; false means one
+        // of "end passed" or "port gone", never "try again". With a cancel
+        // check the wait is cut into slices; the deadline stays the same.
+        const TimePoint end = m_cancelled ? std::min(deadline, m_clock.now() + kCancelPoll) : deadline;
+        if (count > 1 ? m_port->waitForByteCount(end, count) : m_port->waitForBytes(end)) return Wait::Byte;
+        if (!m_port->isOpen()) return Wait::PortLost;
+    }
 }
 
 void Link::reportPortLost() {
@@ -49,6 +56,16 @@ void Link::reportPortLost() {
     if (!why.empty()) text += kCrLf + why;
     if (m_port && m_port->isOpen()) m_port->close();
     m_prompts.inform(text, PromptIcon::Exclamation);
+}
+
+std::vector<uint8_t> Link::syncPrefix(std::span<const uint8_t> firstFrame) {
+    std::vector<uint8_t> out;
+    if (m_state.linkSequence != kLinkUnsynchronised) return out;
+    out.reserve(kLinkSyncBurst.size() + firstFrame.size());
+    for (uint8_t b : kLinkSyncBurst) out.push_back(b);
+    for (uint8_t b : firstFrame) out.push_back(b);
+    m_state.linkSequence = 0x40;
+    return out;
 }
 
 bool Link::writeOrFail(std::span<const uint8_t> bytes) {
@@ -123,13 +140,7 @@ bool Link::sendDirect(std::span<const int> payload) {
 
     // Burst, reset frame and request go out in one write: same order, and a
     // port that answers "after the write" sees the whole request.
-    std::vector<uint8_t> out;
-    if (m_state.linkSequence == kLinkUnsynchronised) {
-        out.assign(kLinkSyncBurst.begin(), kLinkSyncBurst.end());
-        const auto reset = resetFrame(module);
-        out.insert(out.end(), reset.begin(), reset.end());
-        m_state.linkSequence = 0x40;
-    }
+    std::vector<uint8_t> out = syncPrefix(resetFrame(module));
     const auto frame = directRequestFrame(m_state.linkSequence, module, bd, x, m_store.extendedAddress, payload);
     out.insert(out.end(), frame.begin(), frame.end());
     // Waiting input is normally kept (a stale reply then fails the address
@@ -148,7 +159,10 @@ bool Link::sendDirect(std::span<const int> payload) {
             reportPortLost();
             return false;
         }
-        if (r == Reply::TimedOut) {
+        if (r == Reply::Cancelled) {
+            // The answer may still come; it belongs to this request.
+            m_lineOutOfStep = true;
+        } else if (r == Reply::TimedOut) {
             m_lineOutOfStep = true;
             ++m_failedReplies;
             m_prompts.inform(linkmsg::kNoResponse);
@@ -191,6 +205,7 @@ Link::Reply Link::receiveTarvexReply() {
         const Wait w = waitForByte(deadline, std::size_t(rx.bytesToNextEvent()));
         if (w == Wait::PortLost) return Reply::PortLost;
         if (w == Wait::TimedOut) return Reply::TimedOut;
+        if (w == Wait::Cancelled) return Reply::Cancelled;
         const auto c = m_port->readByte();
         if (!c) continue;
         switch (rx.feed(*c)) {
@@ -230,7 +245,7 @@ bool Link::sendTunnelled(bool waitForReply, std::span<const int> payload) {
     // with empty frames until it comes or the window closes.
     const TimePoint deadline = m_clock.now() + kReplyWindow;
     bool found = false;
-    while (m_clock.now() < deadline && !found && m_state.replyValid) {
+    while (m_clock.now() < deadline && !found && m_state.replyValid && !cancelRequested()) {
         if (!(rb[1] == 0 && rb[0] > 3 && rb[2] == a)) {
             m_state.replyValid = sendInterfaceFrame({});
             continue;
@@ -278,12 +293,13 @@ bool Link::sendInterfaceFrame(std::span<const int> data) {
     m_trafficLog.appendLine(line);
     m_state.interfaceToggle = uint8_t(1 - m_state.interfaceToggle);
 
-    bool portLost = false;
-    const std::string answer = receiveInterfaceFrame(portLost);
-    if (portLost) {
+    Wait end = Wait::Byte;
+    const std::string answer = receiveInterfaceFrame(end);
+    if (end == Wait::PortLost) {
         reportPortLost();
         return false;
     }
+    if (end == Wait::Cancelled) return false;
     if (answer.empty()) {
         m_prompts.inform(linkmsg::kNoAnswerCorvan, PromptIcon::Exclamation);
         return false;
@@ -291,17 +307,16 @@ bool Link::sendInterfaceFrame(std::span<const int> data) {
     return true;
 }
 
-std::string Link::receiveInterfaceFrame(bool& portLost) {
+std::string Link::receiveInterfaceFrame(Wait& end) {
     const TimePoint deadline = m_clock.now() + kReplyWindow;
     InterfaceFrameReceiver rx(m_state.replyBuffer);
     InterfaceFrameReceiver::Event ev = InterfaceFrameReceiver::Event::None;
     while (!rx.finished()) {
         const Wait w = waitForByte(deadline);
-        if (w == Wait::PortLost) {
-            portLost = true;
+        if (w != Wait::Byte) {
+            end = w;
             break;
         }
-        if (w == Wait::TimedOut) break;
         const auto c = m_port->readByte();
         if (c) ev = rx.feed(*c);
     }
@@ -338,13 +353,7 @@ bool Link::sendPellamMessage(int address, int command, int output, int parameter
     }
     if (m_state.tunnelling()) return sendInterfaceFrame({0, address / 4 + 96, command, output, parameter});
 
-    std::vector<uint8_t> out;
-    if (m_state.linkSequence == kLinkUnsynchronised) {
-        out.assign(kLinkSyncBurst.begin(), kLinkSyncBurst.end());
-        const auto empty = pellamFrame(address, 0, 0, 0);
-        out.insert(out.end(), empty.begin(), empty.end());
-        m_state.linkSequence = 0x40;
-    }
+    std::vector<uint8_t> out = syncPrefix(pellamFrame(address, 0, 0, 0));
     const auto frame = pellamFrame(address, command, output, parameter);
     out.insert(out.end(), frame.begin(), frame.end());
     return writeOrFail(out);

@@ -5,7 +5,9 @@
 //
 // Waits block in BytePort::waitForBytes() against a monotonic deadline taken
 // once when the wait starts; incoming bytes never restart it. A port that goes
-// away during an exchange ends the exchange as a failure with a message.
+// away during an exchange ends the exchange as a failure with a message. With
+// a cancel check set, a wait wakes at least every kCancelPoll to look at it
+// and a cancel ends the wait at once, without a message: the caller tells.
 
 #include "BytePort.h"
 #include "Clock.h"
@@ -16,24 +18,34 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace tarvex {
 
 class Link {
 public:
     static constexpr Duration kReplyWindow = std::chrono::seconds(2);
+    static constexpr Duration kCancelPoll = std::chrono::milliseconds(50);
 
     Link(ConfigurationStore& store, Clock& clock, Prompts& prompts);
     ~Link();
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
 
+    // What a long operation's cancel button sets (may be called from any
+    // thread, so it must be cheap and thread-safe). Empty: waits are not cut.
+    void setCancelCheck(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
+    bool cancelRequested() const { return m_cancelled && m_cancelled(); }
+
     // nullptr = no port chosen. Choosing a port marks the link unsynchronised.
     void setPort(BytePort* port);
     BytePort* port() const { return m_port; }
+    // How often a port was chosen or dropped: another count, another board maybe.
+    std::uint64_t portChanges() const { return m_portChanges; }
     bool portOpen() const;
 
     ConfigurationStore& store() { return m_store; }
@@ -79,20 +91,25 @@ public:
     bool sendPellamMessage(int address, int command, int output, int parameter);
 
 private:
-    enum class Wait { Byte, TimedOut, PortLost };
+    enum class Wait { Byte, TimedOut, PortLost, Cancelled };
     // count: bytes the caller needs before it can go on (a hint for the port).
     Wait waitForByte(TimePoint deadline, std::size_t count = 1);
     bool writeOrFail(std::span<const uint8_t> bytes);
+    // On an unsynchronised link: the burst and the frame that starts the
+    // sequence, to go out in one write with the request; the link then
+    // counts as synchronised. Empty otherwise.
+    std::vector<uint8_t> syncPrefix(std::span<const uint8_t> firstFrame);
     void reportPortLost();
 
     bool refuseUnencodable(const char* text, std::span<const int> values, int firstPosition);
     bool admitPayload(std::span<const int> payload);
     bool sendDirect(std::span<const int> payload);
     bool sendTunnelled(bool waitForReply, std::span<const int> payload);
-    enum class Reply { Done, TimedOut, PortLost };
+    enum class Reply { Done, TimedOut, PortLost, Cancelled };
     Reply receiveTarvexReply();
-    // Empty text = no good answer; portLost set when the port went away.
-    std::string receiveInterfaceFrame(bool& portLost);
+    // Empty text = no good answer; end says whether the port went away or
+    // the wait was cancelled.
+    std::string receiveInterfaceFrame(Wait& end);
     void showExtendedAddressProblem(bool unexpected, int value);
 
     ConfigurationStore& m_store;
@@ -106,6 +123,8 @@ private:
     // for the answer to the next request.
     bool m_lineOutOfStep = false;
     std::uint64_t m_failedReplies = 0;
+    std::uint64_t m_portChanges = 0;
+    std::function<bool()> m_cancelled;
 };
 
 // Pellam address byte for module number M.

@@ -26,6 +26,19 @@ inline constexpr uint8_t kPinTypeCount = 6;  // 6 and above are unknown
 
 bool isKnownPinType(int type);
 
+// Elements a type uses, its own element 0 included: what the data file and
+// the board carry for it (servo 12, PWM 6, input 5, anything else 1).
+constexpr int pinConfigElementCount(int type) {
+    switch (type) {
+    case kPinTypeServo: return 12;
+    case kPinTypePwm:
+    case kPinTypePwmInverted: return 6;
+    case kPinTypeInput:
+    case kPinTypeInputLowActive: return 5;
+    default: return 1;
+    }
+}
+
 // Tabs of the pin configuration pages.
 enum class PinConfigPage : int { Clear = 0, Servo = 1, Pwm = 2, Input = 3 };
 inline constexpr int kPinConfigPageCount = 4;

@@ -2,6 +2,7 @@
 
 #include "GeneralOperations.h"
 #include "PinEventOperations.h"
+#include "WriteChanges.h"
 
 namespace tarvex {
 
@@ -19,10 +20,14 @@ BoardContext::BoardContext(Clock& clock, Prompts& prompts, Progress& progress)
       live(link),
       monitor(link),
       m_progress(progress) {
+    // A cancel is seen during a long wait for the board, not only between exchanges.
+    link.setCancelCheck([&progress] { return progress.cancelRequested(); });
     setup.recordRefreshesInto(&session.refreshes);
     m_linkFlags = link.state().addListener([this](LinkState::Flag, bool) { session.refreshes.add(Refresh::TopStrip); });
     registerGeneralOperations(scheduler, session, report);
     registerPinEventOperations(scheduler, session);
+    session.image = &image;
+    scheduler.setRoutine(OperationName::WriteChanges, [this] { return writeChanges(session); });
 }
 
 }  // namespace tarvex

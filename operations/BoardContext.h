@@ -9,6 +9,7 @@
 // Nothing here is locked: while a board job runs, only the job's thread uses
 // these members.
 
+#include "BoardImage.h"
 #include "BoardSession.h"
 #include "BusyLabel.h"
 #include "Clock.h"
@@ -43,6 +44,7 @@ public:
     LiveControl live;
     FeedbackMonitor monitor;
     VerificationReport report;
+    BoardImage image;              // what the board is known to hold (session.image)
 
     TrafficLog& trafficLog() { return link.trafficLog(); }
     Progress& progress() { return m_progress; }

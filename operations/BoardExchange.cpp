@@ -1,5 +1,8 @@
 #include "BoardExchange.h"
 
+#include "BoardImage.h"
+#include "WriteFilter.h"
+
 #include <chrono>
 
 namespace tarvex {
@@ -19,12 +22,20 @@ bool stopForCancel(BoardSession& s) {
 bool sendRead(BoardSession& s, std::span<const int> payload) {
     if (stopForCancel(s)) return false;
     bool sent = s.link.sendTarvexMessage(true, payload);
+    if (s.image) s.image->afterRead(s.link, payload, sent);
+    // A cancel during the wait for the reply ends the wait and the operation.
+    if (stopForCancel(s)) return false;
     return sent && s.link.state().replyValid;
 }
 
 bool sendWrite(BoardSession& s, std::span<const int> payload) {
     if (stopForCancel(s)) return false;
-    return s.link.sendTarvexMessage(false, payload);
+    if (s.writeFilter)
+        if (const auto result = s.writeFilter->intercept(payload)) return *result;
+    const bool sent = s.link.sendTarvexMessage(false, payload);
+    if (s.image) s.image->afterWrite(s.link, payload, sent);
+    if (stopForCancel(s)) return false;
+    return sent;
 }
 
 Outcome readOutcome(const BoardSession& s, bool ranToTheEnd) {
@@ -39,6 +50,7 @@ Outcome WriteOutcome::operator()(bool ranToTheEnd) const {
 }
 
 void pauseAfterWrite(BoardSession& s) {
+    if (s.writeFilter && s.writeFilter->heldBackLast()) return;
     if (!s.link.state().bidirectional()) s.link.clock().sleepFor(kWritePause);
 }
 

@@ -11,7 +11,9 @@
 
 namespace tarvex {
 
+class BoardImage;
 class EventControlModel;
+class WriteFilter;
 
 struct BoardSession {
     Link& link;
@@ -21,6 +23,8 @@ struct BoardSession {
     // What the window redraws once the job has ended, in this order. The
     // front end takes and clears it after each job.
     RefreshList refreshes;
+    BoardImage* image = nullptr;         // what the board is known to hold; null: not followed
+    WriteFilter* writeFilter = nullptr;  // set while one operation writes only some items
 
     ConfigurationStore& store() const { return link.store(); }
     Prompts& prompts() const { return link.prompts(); }

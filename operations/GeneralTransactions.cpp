@@ -5,6 +5,7 @@
 #include "GeneralFieldLimits.h"
 #include "GeneralItemEncoding.h"
 #include "GeneralMessages.h"
+#include "GeneralReplies.h"
 #include "NumericValue.h"
 #include "PinEventMessages.h"
 #include "WritePrecheck.h"
@@ -25,32 +26,14 @@ bool requestItem(BoardSession& s, int item) { return sendRead(s, {kCmdReadGenera
 
 bool send(BoardSession& s, std::initializer_list<int> payload) { return sendWrite(s, payload); }
 
-// The characters D0 .. D(n-3) of a reply.
-std::string replyText(const ReplyView& r) {
-    std::string text;
-    for (int i = 0; i < r.count() - 2; ++i) text += static_cast<char>(r.data(i));
-    return text;
-}
-
-bool echoes(const ReplyView& r, int item) { return r.command() == kCmdReadGeneral && r.item() == item; }
-
-std::string sizeMessage(int n, int expected) {
-    return kSizeIs + std::to_string(n) + kExpectedIs + std::to_string(expected);
-}
-
-std::string echoMessage(const ReplyView& r, int item) {
-    return kMsgIs + std::to_string(r.command()) + kComma + std::to_string(r.item()) + kExpected112 +
-           std::to_string(item);
-}
-
 // Items 8, 2, 3 and 13 name the count and the echo they expected.
 bool checkNumbered(BoardSession& s, const ReplyView& r, int item, int expectedCount) {
     if (r.count() != expectedCount) {
-        tell(s, sizeMessage(r.count(), expectedCount));
+        tell(s, replySizeText(r.count(), expectedCount));
         return false;
     }
-    if (!echoes(r, item)) {
-        tell(s, echoMessage(r, item));
+    if (!echoesItem(r, item)) {
+        tell(s, replyEchoText(r, item));
         return false;
     }
     return true;
@@ -100,7 +83,7 @@ bool readVersion(BoardSession& s) {
         tell(s, kVersionSize);
         return false;
     }
-    if (!echoes(r, kItemVersion)) {
+    if (!echoesItem(r, kItemVersion)) {
         tell(s, kVersionEcho);
         return false;
     }
@@ -112,7 +95,7 @@ bool readIdString(BoardSession& s) {
     s.link.state().setBidirectional(true);
     if (!requestItem(s, kItemIdString)) return false;
     ReplyView r(s.link.state());
-    if (r.count() <= 1 || !echoes(r, kItemIdString)) {
+    if (r.count() <= 1 || !echoesItem(r, kItemIdString)) {
         tell(s, kNoValidResponse);
         return false;
     }
@@ -138,19 +121,19 @@ bool readDccSettings(BoardSession& s) {
 
     if (!requestItem(s, kItemDccOptions)) return false;
     if (r.count() != 3) tell(s, kDccOptionsSize);
-    else if (!echoes(r, kItemDccOptions)) tell(s, kDccOptionsEcho);
+    else if (!echoesItem(r, kItemDccOptions)) tell(s, kDccOptionsEcho);
     else decodeDccOptions(r.data(0), g);
 
     if (!requestItem(s, kItemDccAddress)) return false;
     if (r.count() != 4) tell(s, kDccAddressSize);
-    else if (!echoes(r, kItemDccAddress)) tell(s, kDccAddressEcho);
+    else if (!echoesItem(r, kItemDccAddress)) tell(s, kDccAddressEcho);
     else {
         g.dccAddress = std::to_string(decodeDecoderAddress(r.data(0), r.data(1)));
         limitDccAddress(g);
     }
 
     if (!requestItem(s, kItemXdccAddress)) return false;
-    if (r.count() != 4 || !echoes(r, kItemXdccAddress)) tell(s, kNoValidResponse);
+    if (r.count() != 4 || !echoesItem(r, kItemXdccAddress)) tell(s, kNoValidResponse);
     else {
         g.xdccAddress = std::to_string(decodeDecoderAddress(r.data(0), r.data(1)));
         limitXdccAddress(g);
@@ -203,7 +186,7 @@ bool readLedConfig(BoardSession& s) {
     ReplyView r(s.link.state());
     for (int item : {kItemGreenLed, kItemOrangeLed}) {
         if (!requestItem(s, item)) return false;
-        if (r.count() != 3 || !echoes(r, item)) {
+        if (r.count() != 3 || !echoesItem(r, item)) {
             tell(s, kNoValidResponse);
             continue;
         }
@@ -229,7 +212,7 @@ bool readHardwareConfig(BoardSession& s) {
         tell(s, msg::kNoValidResponseSize);
         return true;
     }
-    if (!echoes(r, kItemHardwareConfig)) {
+    if (!echoesItem(r, kItemHardwareConfig)) {
         tell(s, msg::kNoValidResponseType);
         return true;
     }

@@ -21,12 +21,13 @@ namespace tarvex {
 enum class OperationName {
     ReadAll, WriteAll, VerifyAll, ReadPin, WritePin, ReadDevice, WriteDevice, ReadAllPins,
     WriteAllPins, PAspReadPin, PAspWritePin, VerifyAllPins, ECWriteAll, ECReadAll, ECVerify,
+    WriteChanges,  // Write All of only what the board does not hold yet
 };
-inline constexpr int kOperationCount = 15;
+inline constexpr int kOperationCount = 16;
 inline constexpr std::array<std::string_view, kOperationCount> kOperationNames = {
     "ReadAll", "WriteAll", "VerifyAll", "ReadPin", "WritePin", "ReadDevice", "WriteDevice",
     "ReadAllPins", "WriteAllPins", "PAspReadPin", "PAspWritePin", "VerifyAllPins",
-    "ECWriteAll", "ECReadAll", "ECVerify",
+    "ECWriteAll", "ECReadAll", "ECVerify", "WriteChanges",
 };
 inline constexpr std::string_view operationNameText(OperationName op) {
     return kOperationNames[static_cast<std::size_t>(op)];

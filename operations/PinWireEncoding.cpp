@@ -103,24 +103,10 @@ std::vector<int> encodePinConfigBlock(const PinRecord& pin, PinConfigSet set) {
     const auto& e = pin.pinConfig;
     const int type = e[0];
     const int x1 = set == PinConfigSet::Active ? pin.pinConfigActive1 : e[1];
-    std::vector<int> block;
-    switch (type) {
-    case 1:
-        block = {type, x1, servoFlagsForBoard(e[2])};
-        for (int i = 3; i <= 11; ++i) block.push_back(e[static_cast<std::size_t>(i)]);
-        break;
-    case 2:
-    case 3:
-        block = {type, x1, e[2], e[3], e[4], e[5]};
-        break;
-    case 4:
-    case 5:
-        block = {type, x1, e[2], e[3], e[4]};
-        break;
-    default:
-        block = {0};
-        break;
-    }
+    // An unknown type goes out as "not configured".
+    if (type == kPinTypeNotConfigured || !isKnownPinType(type)) return {0};
+    std::vector<int> block{type, x1, type == kPinTypeServo ? servoFlagsForBoard(e[2]) : int(e[2])};
+    for (int i = 3; i < pinConfigElementCount(type); ++i) block.push_back(e[static_cast<std::size_t>(i)]);
     return block;
 }
 

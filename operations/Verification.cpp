@@ -2,6 +2,7 @@
 
 #include "GeneralItemEncoding.h"
 #include "GeneralMessages.h"
+#include "GeneralReplies.h"
 #include "BoardExchange.h"
 #include "EventControlModel.h"
 #include "NumericValue.h"
@@ -19,15 +20,6 @@ using msg::kNoValidResponse;
 namespace {
 
 std::string num(int v) { return std::to_string(v); }
-
-// The characters D0 .. D(n-3) of a reply.
-std::string replyText(const ReplyView& r) {
-    std::string text;
-    for (int i = 0; i < r.count() - 2; ++i) text += static_cast<char>(r.data(i));
-    return text;
-}
-
-bool echoes(const ReplyView& r, int command, int item) { return r.command() == command && r.item() == item; }
 
 // Shared state of one check: the session, the report and the running result.
 class Check {
@@ -54,7 +46,7 @@ public:
     // valid, false also when a cancel stopped it before it was sent.
     bool request(std::initializer_list<int> payload) { return sendRead(s, payload); }
     bool requestItem(int item) { return request({kCmdReadGeneral, item}); }
-    bool itemEchoed(int item) const { return echoes(reply, kCmdReadGeneral, item); }
+    bool itemEchoed(int item) const { return echoesItem(reply, item); }
 
     BoardSession& s;
     ReplyView reply;
@@ -65,14 +57,9 @@ private:
     ProgressCounter& m_progress;
 };
 
-std::string sizeLine(const char* prefix, int n, int expected) {
-    return prefix + std::string(kSizeIs) + num(n) + kExpectedIs + num(expected);
-}
+std::string sizeLine(const char* prefix, int n, int expected) { return prefix + replySizeText(n, expected); }
 
-std::string echoLine(const char* prefix, const ReplyView& r, int item) {
-    return prefix + std::string(kMsgIs) + num(r.command()) + kComma + num(r.item()) + kExpected112 +
-           num(item);
-}
+std::string echoLine(const char* prefix, const ReplyView& r, int item) { return prefix + replyEchoText(r, item); }
 
 // Rows 6, 7, 8 and 11 share their two failure lines: false when malformed.
 bool numberedRowOk(Check& c, const char* prefix, int item, int expectedCount) {

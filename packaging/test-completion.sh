@@ -35,7 +35,7 @@ offers() {  # offers ITEM WORDS...: ITEM is among the completions
 
 help_text=$("$tarvexctl" --help) || { echo "FAIL: tarvexctl --help"; exit 1; }
 mapfile -t help_options < <(grep -oE '^ +--[a-z-]+' <<<"$help_text" | tr -d ' ')
-mapfile -t help_commands < <(sed -n '/^Commands:/,/^$/p' <<<"$help_text" | grep -oE '^ +[a-z][a-z-]*' | tr -d ' ')
+mapfile -t help_commands < <(sed -n '/^Commands:/,/^$/p' <<<"$help_text" | grep -oE '^ {2}[a-z][a-z-]*' | tr -d ' ')
 [ ${#help_options[@]} -ge 5 ] || fail "too few options read from --help: ${help_options[*]}"
 [ ${#help_commands[@]} -ge 5 ] || fail "too few commands read from --help: ${help_commands[*]}"
 for o in "${help_options[@]}"; do offers "$o" --; done

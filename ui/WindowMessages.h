@@ -26,6 +26,7 @@ inline std::string operationStepName(OperationName op) {
     case OperationName::ECWriteAll: return "Write All Events";
     case OperationName::ECReadAll: return "Read All Events";
     case OperationName::ECVerify: return "Verify Events";
+    case OperationName::WriteChanges: return "Write Changes";
     }
     return {};
 }

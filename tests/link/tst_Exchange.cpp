@@ -201,6 +201,40 @@ private slots:
         QCOMPARE(r.clock.now() - t0, Duration(2s));
     }
 
+    void cancelDuringTheWait_endsItWithinAPollWithoutAMessage_data() {
+        QTest::addColumn<bool>("tunnelled");
+        QTest::newRow("direct link") << false;
+        QTest::newRow("tunnelled") << true;
+    }
+    void cancelDuringTheWait_endsItWithinAPollWithoutAMessage() {
+        QFETCH(bool, tunnelled);
+        LinkRig r;
+        r.link.state().linkSequence = 0x40;
+        r.link.state().setTunnelling(tunnelled);
+        const TimePoint t0 = r.clock.now();
+        const TimePoint pressed = t0 + 730ms;  // the board stays silent
+        r.link.setCancelCheck([&] { return r.clock.now() >= pressed; });
+        r.link.sendTarvexMessage(true, {112, 8});
+        QVERIFY(!r.link.state().replyValid);
+        QVERIFY(r.clock.now() >= pressed);
+        QVERIFY(r.clock.now() <= pressed + Link::kCancelPoll);
+        QVERIFY(r.prompts.entries.empty());          // the operation tells, not the link
+        QVERIFY(r.link.state().bidirectional());     // not taken for a silent board
+        QCOMPARE(r.link.failedReplies(), std::uint64_t(0));
+        QCOMPARE(r.port.writes().size(), std::size_t(1));
+    }
+
+    void cancelCheck_keepsTheDeadlineOfTheWait() {
+        LinkRig r;
+        r.link.state().linkSequence = 0x40;
+        r.link.setCancelCheck([] { return false; });
+        const TimePoint t0 = r.clock.now();
+        QVERIFY(r.link.sendTarvexMessage(true, {112, 8}));
+        QCOMPARE(r.clock.now() - t0, Duration(Link::kReplyWindow));
+        QCOMPARE(r.prompts.texts(), std::vector<std::string>{linkmsg::kNoResponse});
+        QVERIFY(r.port.waitCount() >= 2000 / 50);  // it woke to look at the flag
+    }
+
     void noReply_unticksBidirectional_nextRequestWithoutReplyBit() {
         LinkRig r;
         r.link.state().linkSequence = 0x40;

@@ -435,6 +435,20 @@ private slots:
         QCOMPARE(rig.requestsOf(96).size(), std::size_t(3));  // all three went out
     }
 
+    void readAll_cancelDuringTheWaitForASilentBoard_endsCancelledAtOnce() {
+        GeneralRig rig;
+        const TimePoint pressed = rig.clock.now() + std::chrono::milliseconds(300);
+        rig.link.setCancelCheck([&] {
+            if (rig.clock.now() >= pressed) rig.progress.requestCancel();
+            return rig.progress.cancelRequested();
+        });
+        QCOMPARE(readAll(rig.session), Outcome::Cancelled);
+        QCOMPARE(rig.requests, (std::vector<Payload>{{112, 0}}));  // nothing after the cancel
+        QCOMPARE(rig.texts(), std::vector<std::string>{kOperationCancelled});
+        QVERIFY(rig.clock.now() <= pressed + Link::kCancelPoll);
+        QVERIFY(rig.link.state().bidirectional());
+    }
+
     void writeAll_stopsAtTheRefusedIdStringAndSendsNothing() {
         GeneralRig rig;
         rig.store.general.idString = "\xC4nderung";

@@ -1,6 +1,8 @@
 // The operation scheduler: guards, busy label, one pending name, exact names.
 
+#include "BoardContext.h"
 #include "OperationScheduler.h"
+#include "OutcomeText.h"
 #include "PinEventMessages.h"
 #include "RecordingPrompts.h"
 #include "ScriptedPort.h"
@@ -48,7 +50,7 @@ private slots:
         const std::vector<std::string> expected = {
             "ReadAll", "WriteAll", "VerifyAll", "ReadPin", "WritePin", "ReadDevice", "WriteDevice",
             "ReadAllPins", "WriteAllPins", "PAspReadPin", "PAspWritePin", "VerifyAllPins",
-            "ECWriteAll", "ECReadAll", "ECVerify"};
+            "ECWriteAll", "ECReadAll", "ECVerify", "WriteChanges"};
         QCOMPARE(int(expected.size()), kOperationCount);
         for (int i = 0; i < kOperationCount; ++i) {
             QCOMPARE(std::string(kOperationNames[std::size_t(i)]), expected[std::size_t(i)]);
@@ -183,6 +185,23 @@ private slots:
             QCOMPARE(rig.prompts.entries[0].icon, PromptIcon::Exclamation);
         }
         QVERIFY(rig.port.written().empty());
+    }
+
+    // The board context binds every name: each runs, fails on a line without
+    // a port, and leaves the busy label hidden.
+    void boardContext_everyOperationNameIsBound() {
+        FakeClock clock;
+        test::RecordingPrompts prompts;
+        Progress progress;
+        BoardContext board(clock, prompts, progress);
+        for (int i = 0; i < kOperationCount; ++i) {
+            const auto op = OperationName(i);
+            board.busy.show();
+            const std::optional<Outcome> o = board.scheduler.run(op);
+            QVERIFY2(o.has_value(), std::string(operationNameText(op)).c_str());
+            QVERIFY2(!succeeded(*o), std::string(operationNameText(op)).c_str());
+            QVERIFY2(!board.busy.visible(), std::string(operationNameText(op)).c_str());
+        }
     }
 };
 

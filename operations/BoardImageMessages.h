@@ -1,0 +1,14 @@
+#pragma once
+// Texts of the board's state label and of Write Changes.
+
+namespace tarvex::imagemsg {
+
+inline constexpr const char* kBoardUnknown = "Board: unknown";
+inline constexpr const char* kBoardInSync = "Board: in sync";
+inline constexpr const char* kBoardOneChange = "Board: 1 change not written";
+inline constexpr const char* kBoardPrefix = "Board: ";
+inline constexpr const char* kChangesNotWritten = " changes not written";
+inline constexpr const char* kWriteChangesNeedsImage =
+    "What the board holds is not known: read it with Read All, or write it whole with Write All, first.";
+
+}  // namespace tarvex::imagemsg
