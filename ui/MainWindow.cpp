@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AddressAllocation.h"
+#include "BoardImageMessages.h"
 #include "BoardWorker.h"
 #include "ConfigurationFile.h"
 #include "NumberField.h"
@@ -10,6 +11,7 @@
 #include "StandardDeviceFile.h"
 #include "StoreText.h"
 #include "WindowMessages.h"
+#include "WriteChanges.h"
 #include "pages/DeviceConfigPage.h"
 #include "pages/GeneralPage.h"
 #include "pages/PinConfigPages.h"
@@ -239,9 +241,12 @@ void MainWindow::buildTopStrip(QWidget* parent) {
     m_writeAll->setObjectName("CommandWriteAll");
     m_verifyAll = new QPushButton(tr("Verify All"), boardBox);
     m_verifyAll->setObjectName("CommandVerifyAll");
+    m_writeChanges = new QPushButton(tr("Write Changes"), boardBox);
+    m_writeChanges->setObjectName("CommandWriteChanges");
     boardGrid->addWidget(m_readAll, 0, 0);
     boardGrid->addWidget(m_writeAll, 0, 1);
-    boardGrid->addWidget(m_verifyAll, 0, 2);
+    boardGrid->addWidget(m_writeChanges, 0, 2);
+    boardGrid->addWidget(m_verifyAll, 0, 3);
     m_save = new QPushButton(tr("Save File"), boardBox);
     m_save->setObjectName("CommandSave");
     m_save->setToolTip(QString::fromLatin1(msg::kSaveTip));
@@ -261,9 +266,12 @@ void MainWindow::buildTopStrip(QWidget* parent) {
     m_overviewButton = new QPushButton(tr("Overview"), boardBox);
     m_overviewButton->setObjectName("CommandOverview");
     m_overviewButton->setToolTip(QString::fromLatin1(msg::kOverviewTip));
-    boardGrid->addWidget(m_undoButton, 0, 3);
-    boardGrid->addWidget(m_redoButton, 1, 3);
-    boardGrid->addWidget(m_overviewButton, 0, 4);
+    boardGrid->addWidget(m_overviewButton, 1, 3);
+    boardGrid->addWidget(m_undoButton, 0, 4);
+    boardGrid->addWidget(m_redoButton, 1, 4);
+    m_boardState = new QLabel(QString::fromLatin1(imagemsg::kBoardUnknown), boardBox);
+    m_boardState->setObjectName("LabelBoardState");
+    boardGrid->addWidget(m_boardState, 2, 0, 1, 5);
     strip->addWidget(boardBox, 0);
 
     auto* top = new QVBoxLayout;
@@ -478,6 +486,7 @@ void MainWindow::wireTopStrip() {
     });
     connect(m_readAll, &QPushButton::clicked, this, [this] { requestOperation(OperationName::ReadAll); });
     connect(m_writeAll, &QPushButton::clicked, this, [this] { requestOperation(OperationName::WriteAll); });
+    connect(m_writeChanges, &QPushButton::clicked, this, [this] { requestOperation(OperationName::WriteChanges); });
     connect(m_verifyAll, &QPushButton::clicked, this, [this] { requestOperation(OperationName::VerifyAll); });
     connect(MouseDownFilter::install(m_save), &MouseDownFilter::pressed, this, &MainWindow::saveFile);
     connect(m_load, &QPushButton::clicked, this, &MainWindow::loadFile);
@@ -634,9 +643,20 @@ void MainWindow::refreshHistoryControls() {
     m_redoButton->setEnabled(m_history.canRedo());
     m_redoButton->setToolTip(
         tip(msg::kRedoTip, m_history.redoText(), msg::kNothingToRedo, "  (Ctrl+Shift+Z, Ctrl+Y)"));
-    if (m_jobsPending == 0) m_shownModified = m_history.modified(m_board->store);
+    if (m_jobsPending == 0) {
+        m_shownModified = m_history.modified(m_board->store);
+        refreshBoardState();
+    }
     const QString caption = QString::fromLatin1(msg::kWindowCaption);
     setWindowTitle(m_shownModified ? QString::fromLatin1(msg::kModifiedMark) + caption : caption);
+}
+
+void MainWindow::refreshBoardState() {
+    const BoardSyncStatus status = boardSyncStatus(*m_board);
+    m_boardState->setText(q(boardSyncLabel(status)));
+    const std::string refusal = writeChangesRefusal(status);
+    m_writeChanges->setEnabled(refusal.empty());
+    m_writeChanges->setToolTip(q(refusal));
 }
 
 // Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y anywhere in the window, also inside a
@@ -716,6 +736,7 @@ void MainWindow::followPorts() {
         },
         [this, result] {
             jobEnded();
+            if (result->lost || result->reopened) refreshBoardState();  // another port: the image is gone
             if (result->listChanged || result->reopened || (result->lost && !m_portLostShown)) {
                 // A path being typed into the list stays.
                 QLineEdit* edit = m_comboPort->lineEdit();

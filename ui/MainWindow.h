@@ -148,6 +148,7 @@ private:
     void scheduleCommitCheck();
     void redrawEverything();
     void refreshHistoryControls();
+    void refreshBoardState();  // "Board: …" and whether Write Changes can run
     bool handleHistoryKey(QObject* watched, QEvent* event);
     // Unsaved changes before they would be lost: true when the caller may go on.
     bool settleUnsavedChanges();
@@ -195,6 +196,8 @@ private:
     QPushButton* m_undoButton = nullptr;
     QPushButton* m_redoButton = nullptr;
     QPushButton* m_overviewButton = nullptr;
+    QPushButton* m_writeChanges = nullptr;
+    QLabel* m_boardState = nullptr;
     QLabel* m_portState = nullptr;
     QTimer* m_portTimer = nullptr;
     PinOverviewWindow* m_overview = nullptr;

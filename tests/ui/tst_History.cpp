@@ -172,6 +172,40 @@ private slots:
             overview->grab().save(QString::fromLocal8Bit(shots) + "/overview.png");
     }
 
+    // The board label and Write Changes follow what the board is known to
+    // hold; the overview says which pins differ from it.
+    void boardLabel_unknownInSyncChangedAndBack() {
+        WindowFixture f("sim");
+        auto* label = f.get<QLabel>("LabelBoardState");
+        auto* writeChanges = f.get<QPushButton>("CommandWriteChanges");
+        QCOMPARE(label->text(), QString("Board: unknown"));
+        QVERIFY(!writeChanges->isEnabled());
+        QVERIFY(writeChanges->toolTip().startsWith("What the board holds is not known"));
+        f.click("CommandOverview");
+        QTableWidget* table = f.w().pinOverviewWindow()->table();
+        QCOMPARE(table->item(0, 10)->text(), QString("unknown"));
+
+        f.click("CommandReadAll");
+        QVERIFY(f.waitIdle());
+        QCOMPARE(label->text(), QString("Board: in sync"));
+        QVERIFY(writeChanges->isEnabled());
+        QCOMPARE(table->item(0, 10)->text(), QString("no"));
+
+        f.type("TextGenDCCAddress", "123");
+        QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("Board: 1 change not written"), 2000);
+        f.board().store.pins[0].aspects[1].steps[0].par2 = 17;
+        f.w().applyRefreshes({Refresh::AspectGrid});
+        QTRY_COMPARE_WITH_TIMEOUT(table->item(0, 10)->text(), QString("yes"), 2000);
+        QCOMPARE(table->item(3, 10)->text(), QString("no"));
+        QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("Board: 2 changes not written"), 2000);
+
+        f.click("CommandWriteChanges");
+        QVERIFY(f.waitIdle());
+        QCOMPARE(label->text(), QString("Board: in sync"));
+        QCOMPARE(table->item(0, 10)->text(), QString("no"));
+        QVERIFY(f.prompts.entries.empty());
+    }
+
     // Following the port list draws only the list: a value being typed in
     // the top strip stays as typed.
     void followingPorts_leavesTypingAlone() {

@@ -5,6 +5,7 @@
 #include "PinOverview.h"
 #include "StoreText.h"
 #include "WindowMessages.h"
+#include "WriteChanges.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -15,7 +16,8 @@ namespace tarvex::ui {
 namespace {
 
 const char* const kColumns[] = {"Pin",     "Description", "Configuration", "Aspects",      "Initial aspect",
-                                "Device",  "Head pin",    "DCC address",   "XDCC address", "Serial address"};
+                                "Device",  "Head pin",    "DCC address",   "XDCC address", "Serial address",
+                                "Differs from board"};
 constexpr int kColumnCount = int(std::size(kColumns));
 
 }  // namespace
@@ -44,18 +46,22 @@ PinOverviewWindow::PinOverviewWindow(MainWindow& host, QWidget* parent)
     const int name = m_table->fontMetrics().horizontalAdvance(QString(20, QLatin1Char('M')));
     m_table->setColumnWidth(1, std::max(m_table->columnWidth(1), name));
     m_table->setColumnWidth(5, std::max(m_table->columnWidth(5), name / 2));
-    resize(1000, 640);
+    resize(1100, 640);
 }
 
 void PinOverviewWindow::refresh() {
     BoardContext& b = m_host.board();
     const std::vector<PinOverviewRow> rows = pinOverview(b.store, b.link.state().extendedAddressing());
+    const std::vector<bool> differs = pinsDifferingFromBoard(b);  // empty: the board is unknown
     m_table->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
         const PinOverviewRow& row = rows[std::size_t(r)];
+        const std::string board = differs.empty()                ? "unknown"
+                                  : differs[std::size_t(row.pin)] ? "yes"
+                                                                  : "no";
         const std::string* cells[] = {&row.number,        &row.description, &row.configuration, &row.aspects,
                                       &row.initialAspect, &row.device,      &row.headPin,       &row.dccAddress,
-                                      &row.xdccAddress,   &row.serialAddress};
+                                      &row.xdccAddress,   &row.serialAddress, &board};
         for (int c = 0; c < kColumnCount; ++c) {
             QTableWidgetItem* item = m_table->item(r, c);
             if (!item) {
