@@ -740,7 +740,7 @@ void MainWindow::followPorts() {
             if (result->listChanged || result->reopened || (result->lost && !m_portLostShown)) {
                 // A path being typed into the list stays.
                 QLineEdit* edit = m_comboPort->lineEdit();
-                const bool typing = edit->hasFocus();
+                const bool typing = edit->hasFocus() && edit->isModified();
                 const QString typed = edit->text();
                 refreshPortList();
                 if (typing) edit->setText(typed);

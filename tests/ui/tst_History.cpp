@@ -7,6 +7,7 @@
 #include "StepEncoding.h"
 #include "windows/PinOverviewWindow.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -236,6 +237,7 @@ private slots:
         sim->kill();
         QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("Port went away"), 5000);
         QCOMPARE(label->toolTip(), link);
+        QCOMPARE(f.get<QComboBox>("ComboPort")->currentText(), QString());  // the list no longer shows it
         if (const QByteArray shots = qgetenv("TARVEX_SCREENSHOTS"); !shots.isEmpty())
             f.w().grab().save(QString::fromLocal8Bit(shots) + "/port-gone.png");
         sim.reset();
