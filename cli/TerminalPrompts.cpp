@@ -30,12 +30,16 @@ PromptAnswer TerminalPrompts::ask(const std::string& text, PromptButtons buttons
         answer = m_yes ? PromptAnswer::Yes : PromptAnswer::No;
     } else if (buttons == PromptButtons::OkCancel) {
         answer = m_yes ? PromptAnswer::Ok : PromptAnswer::Cancel;
+    } else if (buttons == PromptButtons::SaveDiscardCancel) {
+        answer = PromptAnswer::Cancel;  // nothing is thrown away unasked
     } else {
         answer = PromptAnswer::Ok;
     }
     const char* name = answer == PromptAnswer::Ok    ? "OK"
                        : answer == PromptAnswer::Yes ? "Yes"
                        : answer == PromptAnswer::No  ? "No"
+                       : answer == PromptAnswer::Save    ? "Save"
+                       : answer == PromptAnswer::Discard ? "Discard"
                                                      : "Cancel";
     std::fprintf(m_err, "  -> %s%s\n", name, m_yes ? "" : " (use --yes to agree)");
     std::fflush(m_err);

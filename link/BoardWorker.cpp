@@ -56,6 +56,7 @@ PromptAnswer refusingAnswer(PromptButtons buttons) {
     case PromptButtons::Ok: return PromptAnswer::Ok;
     case PromptButtons::OkCancel: return PromptAnswer::Cancel;
     case PromptButtons::YesNo: return PromptAnswer::No;
+    case PromptButtons::SaveDiscardCancel: return PromptAnswer::Cancel;
     }
     return PromptAnswer::Cancel;
 }

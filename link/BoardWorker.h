@@ -70,6 +70,7 @@ public:
     // The program is closing: nothing more is shown; questions get the
     // refusing answer (OK, Cancel or No), file dialogs the empty path.
     void shutDown() { m_shutDown.store(true); }
+    void resume() { m_shutDown.store(false); }  // the window stays after all
     bool isShutDown() const { return m_shutDown.load(); }
 
 private:

@@ -140,6 +140,14 @@ bool LinkSetup::reopenReturnedPort() {
         changed();
         return true;
     }
+    if (m_chosenTyped) {
+        if (!openChosen(true)) {
+            m_wasOpen = true;
+            return false;
+        }
+        changed();
+        return true;
+    }
     return false;
 }
 
@@ -151,6 +159,7 @@ bool LinkSetup::choosePort(int index) {
         return false;
     }
     m_chosen = m_ports[std::size_t(index)];
+    m_chosenTyped = false;
     const bool ok = openChosen();
     changed();
     return ok;
@@ -159,6 +168,7 @@ bool LinkSetup::choosePort(int index) {
 bool LinkSetup::choosePath(const std::string& path) {
     closePort();
     m_chosen.reset();
+    m_chosenTyped = false;
     if (path.empty()) {
         changed();
         return false;
@@ -174,6 +184,7 @@ bool LinkSetup::choosePath(const std::string& path) {
         for (PortSource* s : m_sources) {
             if (s->acceptsTypedPath()) {
                 m_chosen = PortEntry{path, path, {}, {}, s};
+                m_chosenTyped = true;
                 break;
             }
         }

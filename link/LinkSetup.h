@@ -54,7 +54,8 @@ public:
     // The chosen port was open and has gone away (unplugged, or it failed).
     bool chosenPortLost() const;
     // The lost port is listed again under the same stable name (or the same
-    // path where the system has none): opened again at the same bit rate,
+    // path where the system has none; a typed path that no source lists is
+    // tried as it is): opened again at the same bit rate,
     // quietly. True when it is open again. An operation that failed with the
     // port is not resumed; only the port comes back.
     bool reopenReturnedPort();
@@ -122,6 +123,8 @@ private:
     std::vector<PortSource*> m_sources;
     std::vector<PortEntry> m_ports;
     std::optional<PortEntry> m_chosen;
+    // A typed path no source lists (a pseudo-terminal link): it is back when it opens again.
+    bool m_chosenTyped = false;
     bool m_wasOpen = false;  // the chosen port was opened (so a closed port means it went away)
     std::unique_ptr<BytePort> m_port;
     int m_bitRate = kDefaultBitRate;

@@ -38,6 +38,26 @@ bool ConfigurationSnapshot::sameAsFile(const ConfigurationStore& store) const {
     return general == m_general && samePinsAndEvents(store);
 }
 
+std::string ConfigurationSnapshot::describeChange(const ConfigurationStore& store) const {
+    int pinsChanged = 0;
+    int lastPin = 0;
+    for (int p = 0; p < kPinEntries; ++p) {
+        if (!m_pins[p] || *m_pins[p] != store.pins[p]) {
+            ++pinsChanged;
+            lastPin = p;
+        }
+    }
+    const bool general = !(m_general == store.general);
+    const bool events = m_events != store.eventControl;
+    const int kinds = (pinsChanged > 0) + general + events;
+    if (kinds == 0) return {};
+    if (kinds > 1) return "Edit";
+    if (general) return "Edit general settings";
+    if (events) return "Edit event control";
+    if (pinsChanged > 1) return "Edit " + std::to_string(pinsChanged) + " pins";
+    return "Edit pin " + std::to_string(lastPin + store.numberingBase);
+}
+
 EditHistory::EditHistory(std::size_t limit) : m_limit(limit ? limit : 1) {}
 
 void EditHistory::reset(const ConfigurationStore& store) {
@@ -47,10 +67,14 @@ void EditHistory::reset(const ConfigurationStore& store) {
     m_saved = m_states.front().snapshot;
 }
 
-bool EditHistory::record(const ConfigurationStore& store, std::string what) {
+bool EditHistory::record(const ConfigurationStore& store, std::string what, bool merge) {
     if (m_states.empty()) reset(store);
     const ConfigurationSnapshot& now = m_states[m_position].snapshot;
     if (now.sameConfiguration(store)) return false;
+    if (merge && m_position > 0 && !canRedo() && m_states[m_position].what == what) {
+        m_states[m_position].snapshot = ConfigurationSnapshot(store, &m_states[m_position - 1].snapshot);
+        return true;
+    }
     ConfigurationSnapshot next(store, &now);
     m_states.erase(m_states.begin() + static_cast<std::ptrdiff_t>(m_position) + 1, m_states.end());
     m_states.push_back({std::move(next), std::move(what)});
@@ -63,6 +87,11 @@ bool EditHistory::record(const ConfigurationStore& store, std::string what) {
 std::string EditHistory::undoText() const { return canUndo() ? m_states[m_position].what : std::string(); }
 
 std::string EditHistory::redoText() const { return canRedo() ? m_states[m_position + 1].what : std::string(); }
+
+std::string EditHistory::changeText(const ConfigurationStore& store) const {
+    if (m_states.empty()) return "Edit";
+    return m_states[m_position].snapshot.describeChange(store);
+}
 
 bool EditHistory::undo(ConfigurationStore& store) {
     if (!m_states.empty() && !m_states[m_position].snapshot.sameConfiguration(store)) record(store, "Edit");

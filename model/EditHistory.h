@@ -35,6 +35,10 @@ public:
     // file holds, does not count.
     bool sameAsFile(const ConfigurationStore& store) const;
     int currentPin() const { return m_currentPin; }
+    // What the store changed compared with this snapshot, in words for the
+    // undo buttons: "Edit pin 5" (as shown), "Edit 3 pins", "Edit general
+    // settings", "Edit event control", or "Edit" for a mix.
+    std::string describeChange(const ConfigurationStore& store) const;
 
 private:
     bool samePinsAndEvents(const ConfigurationStore& store) const;
@@ -59,13 +63,17 @@ public:
     // differs from the last recorded state (a commit that changed nothing is
     // no step). A new step drops what could be redone. The oldest steps go
     // once more than `limit` are kept. True when a step was recorded.
-    bool record(const ConfigurationStore& store, std::string what);
+    // merge: typing on in the same text box extends the last step instead
+    // (when it has the same name and nothing can be redone).
+    bool record(const ConfigurationStore& store, std::string what, bool merge = false);
 
     bool canUndo() const { return m_position > 0; }
     bool canRedo() const { return m_position + 1 < m_states.size(); }
     // Names of the steps undo and redo would take; empty when there is none.
     std::string undoText() const;
     std::string redoText() const;
+    // A name for the step that record() would make now (see describeChange).
+    std::string changeText(const ConfigurationStore& store) const;
 
     // Restore the state before / after the step; false when there is none.
     // An unrecorded change in the store is recorded first, so that it can be

@@ -9,8 +9,10 @@
 namespace tarvex {
 
 enum class PromptIcon { None, Information, Exclamation, Question, Critical };
-enum class PromptButtons { Ok, OkCancel, YesNo };
-enum class PromptAnswer { Ok, Cancel, Yes, No };
+// SaveDiscardCancel: unsaved changes before they would be lost; refusing
+// answers Cancel, which keeps them.
+enum class PromptButtons { Ok, OkCancel, YesNo, SaveDiscardCancel };
+enum class PromptAnswer { Ok, Cancel, Yes, No, Save, Discard };
 
 class Prompts {
 public:

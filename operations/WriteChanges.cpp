@@ -5,6 +5,7 @@
 #include "EventControlModel.h"
 #include "Frames.h"
 #include "WholeBoard.h"
+#include "PinWireEncoding.h"
 #include "WriteFilter.h"
 
 namespace tarvex {
@@ -96,6 +97,23 @@ BoardSyncStatus boardSyncStatus(BoardSession& s) {
 }
 
 BoardSyncStatus boardSyncStatus(BoardContext& board) { return boardSyncStatus(board.session); }
+
+std::vector<bool> pinsDifferingFromBoard(const BoardImage& image, const BoardIdentity& current,
+                                         const WritePlan& plan) {
+    if (image.identity() != current || !image.complete()) return {};
+    std::vector<bool> differs(kPinCount, false);
+    for (const auto& write : plan.writes) {
+        if (write.size() < 2 || write[0] == wire::kCmdWriteGeneral || image.holds(write)) continue;
+        if (write[1] >= 0 && write[1] < kPinCount) differs[std::size_t(write[1])] = true;
+    }
+    return differs;
+}
+
+std::vector<bool> pinsDifferingFromBoard(BoardContext& board) {
+    BoardSession& s = board.session;
+    if (!s.image) return {};
+    return pinsDifferingFromBoard(*s.image, boardIdentity(s.link), planWriteAll(s.store(), s.events.enableMap()));
+}
 
 std::string boardSyncLabel(const BoardSyncStatus& status) {
     switch (status.state) {

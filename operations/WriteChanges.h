@@ -46,6 +46,11 @@ BoardSyncStatus boardSyncStatus(const BoardImage& image, const BoardIdentity& cu
 BoardSyncStatus boardSyncStatus(BoardContext& board);
 BoardSyncStatus boardSyncStatus(BoardSession& s);
 
+// Per pin (0..31), whether Write Changes would write any of its items;
+// empty while the board is unknown (as for boardSyncStatus).
+std::vector<bool> pinsDifferingFromBoard(const BoardImage& image, const BoardIdentity& current, const WritePlan& plan);
+std::vector<bool> pinsDifferingFromBoard(BoardContext& board);
+
 // "Board: unknown", "Board: in sync", "Board: 1 change not written", "Board: N changes not written".
 std::string boardSyncLabel(const BoardSyncStatus& status);
 // Why Write Changes cannot run, for its disabled button's tooltip; empty when it can.

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AddressAllocation.h"
+#include "BoardImageMessages.h"
 #include "BoardWorker.h"
 #include "ConfigurationFile.h"
 #include "NumberField.h"
@@ -10,11 +11,13 @@
 #include "StandardDeviceFile.h"
 #include "StoreText.h"
 #include "WindowMessages.h"
+#include "WriteChanges.h"
 #include "pages/DeviceConfigPage.h"
 #include "pages/EventControlPage.h"
 #include "pages/GeneralPage.h"
 #include "pages/PinConfigPages.h"
 #include "pages/TestPage.h"
+#include "windows/PinOverviewWindow.h"
 #include "windows/TrafficLogWindow.h"
 #include "windows/VerificationWindow.h"
 
@@ -25,6 +28,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -74,7 +78,18 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     m_board = std::make_unique<BoardContext>(m_clock, *m_boardPrompts, m_progress);
     m_worker = std::make_unique<BoardWorker>();
     connect(m_worker.get(), &BoardWorker::busyChanged, this, [this](bool busy) {
-        if (!busy && m_closeWhenIdle) close();
+        if (busy || !m_closeWhenIdle) return;
+        if (m_saveWhenIdle) {
+            // "Save" was answered while the job ran; the file dialog now.
+            m_saveWhenIdle = false;
+            m_closeWhenIdle = false;
+            if (!saveForClose()) {
+                m_closeConfirmed = false;  // the window stays, with its changes
+                m_boardPrompts->resume();
+                return;
+            }
+        }
+        close();
     });
 
     auto* central = new QWidget(this);
@@ -93,6 +108,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
 
     m_trafficLog = new TrafficLogWindow(*this, this);
     m_verification = new VerificationWindow(this);
+    m_overview = new PinOverviewWindow(*this, this);
 
     createPages();
     wireTopStrip();
@@ -111,7 +127,15 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     qApp->installEventFilter(this);
 
     startUp(m_options);
+    m_history.reset(m_board->store);
+    refreshHistoryControls();
     m_timer1->start();
+    // Adapters plugged in and out: the list follows without "Refresh".
+    m_portTimer = new QTimer(this);
+    m_portTimer->setObjectName("TimerPorts");
+    m_portTimer->setInterval(1000);
+    connect(m_portTimer, &QTimer::timeout, this, &MainWindow::followPorts);
+    m_portTimer->start();
     resize(sizeHint().expandedTo(QSize(1000, 700)));
 }
 
@@ -197,6 +221,13 @@ void MainWindow::buildTopStrip(QWidget* parent) {
     row2->addSpacing(8);
     row2->addWidget(m_checkBD);
     row2->addWidget(m_checkKLnumber);
+    row2->addSpacing(8);
+    m_portState = new QLabel(link);
+    m_portState->setObjectName("LabelPortState");
+    m_portState->setStyleSheet(QStringLiteral("color: #a00000;"));
+    // Room for the longer text from the start: the strip does not jump when it shows.
+    m_portState->setMinimumWidth(m_portState->fontMetrics().horizontalAdvance(QString::fromLatin1(msg::kPortOpenedAgain)));
+    row2->addWidget(m_portState);
     row2->addStretch(1);
     linkRows->addLayout(row1);
     linkRows->addLayout(row2);
@@ -212,9 +243,12 @@ void MainWindow::buildTopStrip(QWidget* parent) {
     m_writeAll->setObjectName("CommandWriteAll");
     m_verifyAll = new QPushButton(tr("&Verify All"), boardBox);
     m_verifyAll->setObjectName("CommandVerifyAll");
+    m_writeChanges = new QPushButton(tr("Write &Changes"), boardBox);
+    m_writeChanges->setObjectName("CommandWriteChanges");
     boardGrid->addWidget(m_readAll, 0, 0);
     boardGrid->addWidget(m_writeAll, 0, 1);
-    boardGrid->addWidget(m_verifyAll, 0, 2);
+    boardGrid->addWidget(m_writeChanges, 0, 2);
+    boardGrid->addWidget(m_verifyAll, 0, 3);
     m_save = new QPushButton(tr("&Save File"), boardBox);
     m_save->setObjectName("CommandSave");
     m_save->setToolTip(QString::fromLatin1(msg::kSaveTip));
@@ -227,6 +261,19 @@ void MainWindow::buildTopStrip(QWidget* parent) {
     m_release->setObjectName("Release");
     m_release->setAlignment(Qt::AlignCenter);
     boardGrid->addWidget(m_release, 1, 2);
+    m_undoButton = new QPushButton(tr("Undo"), boardBox);
+    m_undoButton->setObjectName("CommandUndo");
+    m_redoButton = new QPushButton(tr("Redo"), boardBox);
+    m_redoButton->setObjectName("CommandRedo");
+    m_overviewButton = new QPushButton(tr("&Overview"), boardBox);
+    m_overviewButton->setObjectName("CommandOverview");
+    m_overviewButton->setToolTip(QString::fromLatin1(msg::kOverviewTip));
+    boardGrid->addWidget(m_overviewButton, 1, 3);
+    boardGrid->addWidget(m_undoButton, 0, 4);
+    boardGrid->addWidget(m_redoButton, 1, 4);
+    m_boardState = new QLabel(QString::fromLatin1(imagemsg::kBoardUnknown), boardBox);
+    m_boardState->setObjectName("LabelBoardState");
+    boardGrid->addWidget(m_boardState, 2, 0, 1, 5);
     strip->addWidget(boardBox, 0);
 
     auto* top = new QVBoxLayout;
@@ -301,6 +348,9 @@ void MainWindow::createPages() {
 
 void MainWindow::applyRefreshes(const RefreshList& list) {
     for (Refresh r : list.items()) applyRefresh(r);
+    // Whatever asked for a redraw may have changed the store.
+    if (m_overview && m_overview->isVisible()) m_overview->refresh();
+    scheduleCommitCheck();
 }
 
 // One place per page and drawing.
@@ -440,9 +490,13 @@ void MainWindow::wireTopStrip() {
     });
     connect(m_readAll, &QPushButton::clicked, this, [this] { requestOperation(OperationName::ReadAll); });
     connect(m_writeAll, &QPushButton::clicked, this, [this] { requestOperation(OperationName::WriteAll); });
+    connect(m_writeChanges, &QPushButton::clicked, this, [this] { requestOperation(OperationName::WriteChanges); });
     connect(m_verifyAll, &QPushButton::clicked, this, [this] { requestOperation(OperationName::VerifyAll); });
     connect(MouseDownFilter::install(m_save), &MouseDownFilter::pressed, this, &MainWindow::saveFile);
     connect(m_load, &QPushButton::clicked, this, &MainWindow::loadFile);
+    connect(m_undoButton, &QPushButton::clicked, this, &MainWindow::undo);
+    connect(m_redoButton, &QPushButton::clicked, this, &MainWindow::redo);
+    connect(m_overviewButton, &QPushButton::clicked, this, &MainWindow::showOverview);
 
     MouseDownFilter* release = MouseDownFilter::install(m_release);
     connect(release, &MouseDownFilter::doubleClicked, this, [this](MouseDown d) {
@@ -513,16 +567,198 @@ void MainWindow::saveFile(const MouseDown& down) {
     // Deferred, so that the dialog does not open inside the button's press.
     QTimer::singleShot(0, this, [this, f] {
         if (boardBusy()) return;
-        saveConfigurationFile(m_board->store, *m_prompts, f);
+        recordStep();
+        if (!saveConfigurationFile(m_board->store, *m_prompts, f)) return;
+        recordStep("Save File");  // a save may bring values into range
+        m_history.markSaved(m_board->store);
+        refreshHistoryControls();
     });
 }
 
 void MainWindow::loadFile() {
     if (boardBusy()) return;
+    recordStep();
+    if (!settleUnsavedChanges()) return;
     const LoadResult r = loadConfigurationFile(m_board->store, *m_prompts);
     if (!r.loaded) return;
     if (m_generalPage) m_generalPage->settingsArrived();
     applyRefreshes(r.refreshes);
+    recordStep("Load File");
+    m_history.markSaved(m_board->store);
+    refreshHistoryControls();
+}
+
+// ------------------------------------------------------------------ undo and unsaved changes
+
+bool MainWindow::recordStep(const std::string& what, bool merge) {
+    // Between jobs only: while one runs the board thread owns the store.
+    if (m_jobsPending > 0) return false;
+    const ConfigurationStore& store = m_board->store;
+    const bool recorded = m_history.record(store, what.empty() ? m_history.changeText(store) : what, merge);
+    if (recorded) {
+        m_typedStep = nullptr;
+        if (m_overview->isVisible()) m_overview->refresh();
+    }
+    refreshHistoryControls();
+    return recorded;
+}
+
+// After input and after a page asked for a redraw: a commit that changed the
+// store becomes a step once the event that made it is done.
+void MainWindow::scheduleCommitCheck() {
+    if (m_commitCheckPending) return;
+    m_commitCheckPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_commitCheckPending = false;
+        if (boardBusy()) return;  // the job's end records it
+        const QObject* typing = m_typingIn;
+        if (recordStep(m_lastButtonText.toStdString(), typing && typing == m_typedStep)) m_typedStep = typing;
+    });
+}
+
+void MainWindow::undo() {
+    if (boardBusy()) return;
+    recordStep();
+    if (m_history.undo(m_board->store)) redrawEverything();
+    refreshHistoryControls();
+}
+
+void MainWindow::redo() {
+    if (boardBusy()) return;
+    recordStep();
+    if (m_history.redo(m_board->store)) redrawEverything();
+    refreshHistoryControls();
+}
+
+void MainWindow::redrawEverything() {
+    if (m_generalPage) m_generalPage->settingsArrived();
+    applyRefreshes({Refresh::GeneralPage, Refresh::TopStrip, Refresh::AddressDisplays, Refresh::AspectGrid,
+                    Refresh::AspectDetails, Refresh::PinConfigPage, Refresh::EventControlPage, Refresh::EnableMap,
+                    Refresh::DeviceList});
+}
+
+void MainWindow::refreshHistoryControls() {
+    const auto tip = [](const char* prefix, const std::string& what, const char* none, const char* keys) {
+        return what.empty() ? QString::fromLatin1(none)
+                            : QString::fromLatin1(prefix) + q(what) + QString::fromLatin1(keys);
+    };
+    m_undoButton->setEnabled(m_history.canUndo());
+    m_undoButton->setToolTip(tip(msg::kUndoTip, m_history.undoText(), msg::kNothingToUndo, "  (Ctrl+Z)"));
+    m_redoButton->setEnabled(m_history.canRedo());
+    m_redoButton->setToolTip(
+        tip(msg::kRedoTip, m_history.redoText(), msg::kNothingToRedo, "  (Ctrl+Shift+Z, Ctrl+Y)"));
+    if (m_jobsPending == 0) {
+        m_shownModified = m_history.modified(m_board->store);
+        refreshBoardState();
+    }
+    const QString caption = QString::fromLatin1(msg::kWindowCaption);
+    setWindowTitle(m_shownModified ? QString::fromLatin1(msg::kModifiedMark) + caption : caption);
+}
+
+void MainWindow::refreshBoardState() {
+    const BoardSyncStatus status = boardSyncStatus(*m_board);
+    m_boardState->setText(q(boardSyncLabel(status)));
+    const std::string refusal = writeChangesRefusal(status);
+    m_writeChanges->setEnabled(refusal.empty());
+    m_writeChanges->setToolTip(q(refusal));
+}
+
+// Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y anywhere in the window, also inside a
+// text box, whose own undo would only take back typing that is not yet in
+// the store.
+bool MainWindow::handleHistoryKey(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const bool undoKey = key->key() == Qt::Key_Z && mods == Qt::ControlModifier;
+    const bool redoKey = (key->key() == Qt::Key_Z && mods == (Qt::ControlModifier | Qt::ShiftModifier)) ||
+                         (key->key() == Qt::Key_Y && mods == Qt::ControlModifier);
+    if (!undoKey && !redoKey) return false;
+    event->accept();
+    if (event->type() == QEvent::KeyPress) {
+        if (undoKey)
+            undo();
+        else
+            redo();
+    }
+    return true;
+}
+
+// Save / Discard / Cancel when the configuration differs from the file.
+bool MainWindow::settleUnsavedChanges() {
+    if (!m_history.modified(m_board->store)) return true;
+    switch (m_prompts->ask(msg::kUnsavedQuestion, PromptButtons::SaveDiscardCancel, PromptIcon::Question)) {
+    case PromptAnswer::Save: return saveForClose();
+    case PromptAnswer::Discard: return true;
+    default: return false;
+    }
+}
+
+bool MainWindow::saveForClose() {
+    if (!saveConfigurationFile(m_board->store, *m_prompts, SaveForm::Full)) return false;
+    m_history.markSaved(m_board->store);
+    refreshHistoryControls();
+    return true;
+}
+
+void MainWindow::showPin(int pin) {
+    if (boardBusy() || pin < 0 || pin >= kPinCount) return;
+    m_board->store.currentPin = static_cast<uint8_t>(pin);
+    m_tabs->setCurrentIndex(DeviceConfigTab);
+    applyRefreshes({Refresh::AspectGrid, Refresh::AspectDetails, Refresh::PinConfigPage});
+}
+
+void MainWindow::showOverview() {
+    m_overview->refresh();
+    m_overview->show();
+    m_overview->raise();
+    m_overview->activateWindow();
+}
+
+// ------------------------------------------------------------------ ports that come and go
+
+void MainWindow::followPorts() {
+    // Never behind the user's work: the next tick comes soon enough.
+    if (boardBusy() || !m_board->store.pendingOperation.empty()) return;
+    struct Result {
+        bool listChanged = false;
+        bool lost = false;
+        bool reopened = false;
+        std::string path;
+    };
+    auto result = std::make_shared<Result>();
+    // Not through post(): this job redraws only the port list, so that a
+    // value being typed in the top strip is not drawn over every second.
+    jobStarted();
+    m_worker->post(
+        [result, b = m_board.get()] {
+            result->listChanged = b->setup.followPortList().any();
+            if (b->setup.chosenPortLost()) result->reopened = b->setup.reopenReturnedPort();
+            result->lost = b->setup.chosenPortLost();
+            if (b->setup.chosenPort()) result->path = b->setup.chosenPort()->path;
+        },
+        [this, result] {
+            jobEnded();
+            if (result->lost || result->reopened) refreshBoardState();  // another port: the image is gone
+            if (result->listChanged || result->reopened || (result->lost && !m_portLostShown)) {
+                // A path being typed into the list stays.
+                QLineEdit* edit = m_comboPort->lineEdit();
+                const bool typing = edit->hasFocus() && edit->isModified();
+                const QString typed = edit->text();
+                refreshPortList();
+                if (typing) edit->setText(typed);
+            }
+            if (result->lost && !m_portLostShown) {
+                m_portLostShown = true;
+                m_portState->setText(QString::fromLatin1(msg::kPortWentAway));
+                m_portState->setToolTip(q(result->path));
+            } else if (result->reopened) {
+                m_portLostShown = false;
+                m_portState->setText(QString::fromLatin1(msg::kPortOpenedAgain));
+                m_portState->setToolTip(q(result->path));
+            }
+        });
 }
 
 void MainWindow::showTrafficLog() {
@@ -603,6 +839,7 @@ bool MainWindow::boardBusy() const { return m_worker->busy(); }
 void MainWindow::requestOperation(OperationName op) {
     if (boardBusy()) return;
     if (!m_board->scheduler.request(op)) return;  // the guard said why
+    m_operationStep = msg::operationStepName(op);
     m_labelAction->setVisible(true);
 }
 
@@ -620,17 +857,22 @@ void MainWindow::timer1Tick() {
     }
     const OperationName name = *op;
     showBusyStrip(true);
+    const std::string step = m_operationStep.empty() ? msg::operationStepName(name) : m_operationStep;
+    m_operationStep.clear();
     post([b = m_board.get(), name] { b->scheduler.run(name); },
          [this, name] {
              // Modal, once the job has handed the board back.
              if (showsVerificationReport(name))
                  QTimer::singleShot(0, this, [this] { m_verification->showReport(m_board->report); });
-         });
+         },
+         step);
 }
 
-void MainWindow::post(std::function<void()> job, std::function<void()> finished) {
+void MainWindow::post(std::function<void()> job, std::function<void()> finished, std::string step) {
+    recordStep();  // a commit just before the job is its own step
+    if (step.empty()) step = m_lastButtonText.toStdString();
     jobStarted();
-    m_worker->post(std::move(job), [this, finished = std::move(finished)] {
+    m_worker->post(std::move(job), [this, finished = std::move(finished), step = std::move(step)] {
         jobEnded();
         // The job's own refreshes first, then what the caller draws.
         RefreshList list = std::move(m_board->session.refreshes);
@@ -639,6 +881,7 @@ void MainWindow::post(std::function<void()> job, std::function<void()> finished)
         if (list.contains(Refresh::GeneralPage) && m_generalPage) m_generalPage->settingsArrived();
         applyRefreshes(list);
         if (finished) finished();
+        recordStep(step);  // what the job put into the store, one step
         emit boardJobFinished();
     });
 }
@@ -685,6 +928,27 @@ void MainWindow::pollProgress() {
 // ------------------------------------------------------------------ events
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (m_jobsPending == 0 && handleHistoryKey(watched, event)) return true;
+    if (watched->isWidgetType() && isInputEvent(event->type())) {
+        // What names the next step: the button the user let go of, else what changed.
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) {
+            m_lastButtonText.clear();
+            m_typingIn = nullptr;
+        }
+        if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched)) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (!key->text().isEmpty() && key->text().at(0).isPrint()) m_typingIn = watched;
+            if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) m_typingIn = watched;
+        }
+        const bool released = event->type() == QEvent::MouseButtonRelease ||
+                              (event->type() == QEvent::KeyRelease &&
+                               static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space);
+        if (released)
+            // A dialog's "OK" says nothing: its step is named by what changed.
+            if (auto* b = qobject_cast<QAbstractButton*>(watched); b && !b->text().isEmpty() && b->window() == this)
+                m_lastButtonText = b->text().remove(QLatin1Char('&'));
+        if (event->type() != QEvent::ShortcutOverride) scheduleCommitCheck();
+    }
     // While a job runs the board thread owns the store: the window paints but
     // takes no input, except for the busy strip's Cancel.
     if (m_jobsPending > 0 && watched->isWidgetType() && isInputEvent(event->type())) {
@@ -698,6 +962,28 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!m_closeConfirmed) {
+        if (!boardBusy()) recordStep();
+        // While a job runs the store is the board thread's: the mark drawn
+        // last tells whether there is anything to lose.
+        if (m_shownModified) {
+            const PromptAnswer a =
+                m_prompts->ask(msg::kUnsavedQuestion, PromptButtons::SaveDiscardCancel, PromptIcon::Question);
+            if (a != PromptAnswer::Save && a != PromptAnswer::Discard) {
+                event->ignore();
+                return;
+            }
+            if (a == PromptAnswer::Save) {
+                if (boardBusy()) {
+                    m_saveWhenIdle = true;
+                } else if (!saveForClose()) {
+                    event->ignore();
+                    return;
+                }
+            }
+        }
+        m_closeConfirmed = true;
+    }
     if (boardBusy()) {
         // Cancel the job and close once it has ended; never wait for it here,
         // it may be asking a question on this thread. The window is going:

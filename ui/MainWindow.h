@@ -10,6 +10,7 @@
 #include "Clock.h"
 #include "DeviceDefinitionsFile.h"
 #include "DialogPrompts.h"
+#include "EditHistory.h"
 #include "MouseDownFilter.h"
 #include "PageHost.h"
 #include "Refresh.h"
@@ -44,6 +45,7 @@ class SimulatedBoardSource;
 namespace tarvex::ui {
 
 class NumberField;
+class PinOverviewWindow;
 class GeneralPage;
 class EventControlPage;
 class DeviceConfigPage;
@@ -103,6 +105,15 @@ public:
     // Progress of the running job (for the busy strip and tests).
     const BoardProgress& progress() const { return m_progress; }
 
+    // ---- undo, redo and the unsaved-changes mark
+    const EditHistory& history() const { return m_history; }
+    // Ctrl+Z / Ctrl+Shift+Z, Ctrl+Y and the two buttons; nothing while a job runs.
+    void undo();
+    void redo();
+    // Shows pin (0..31) on the Device Configuration page (the overview's double-click).
+    void showPin(int pin);
+    PinOverviewWindow* pinOverviewWindow() const { return m_overview; }
+
 signals:
     // After every board job, on the GUI thread, once its refreshes ran.
     void boardJobFinished();
@@ -134,8 +145,25 @@ private:
     void loadFile();
     void showTrafficLog();
 
+    // Undo history: a step after each user commit and after each board job.
+    // merge: typing on in the text box of the last step extends that step.
+    bool recordStep(const std::string& what = {}, bool merge = false);
+    void scheduleCommitCheck();
+    void redrawEverything();
+    void refreshHistoryControls();
+    void refreshBoardState();  // "Board: …" and whether Write Changes can run
+    bool handleHistoryKey(QObject* watched, QEvent* event);
+    // Unsaved changes before they would be lost: true when the caller may go on.
+    bool settleUnsavedChanges();
+    bool saveForClose();
+    // Ports that come and go.
+    void followPorts();
+    void showOverview();
+
     // The board thread: one job at a time, in order.
-    void post(std::function<void()> job, std::function<void()> finished);
+    // step: the undo step's name for what the job changed in the store;
+    // empty: the button the user pressed, or what changed.
+    void post(std::function<void()> job, std::function<void()> finished, std::string step = {});
     void jobStarted();
     void jobEnded();
     void timer1Tick();
@@ -157,6 +185,25 @@ private:
     int m_jobsPending = 0;
     bool m_closeWhenIdle = false;
     int m_previousTab = 0;
+
+    EditHistory m_history;
+    bool m_commitCheckPending = false;
+    QString m_lastButtonText;         // the button the user last released, for naming steps
+    std::string m_operationStep;      // the step name of the scheduled operation
+    const QObject* m_typingIn = nullptr;   // the text box the last key typed into (compared only)
+    const QObject* m_typedStep = nullptr;  // the text box the last step was typed in
+    bool m_shownModified = false;     // the title's mark, also read while a job runs
+    bool m_closeConfirmed = false;    // the unsaved-changes question was answered for this close
+    bool m_saveWhenIdle = false;      // "Save" answered during a job: save once it ended, then close
+    bool m_portLostShown = false;
+    QPushButton* m_undoButton = nullptr;
+    QPushButton* m_redoButton = nullptr;
+    QPushButton* m_overviewButton = nullptr;
+    QPushButton* m_writeChanges = nullptr;
+    QLabel* m_boardState = nullptr;
+    QLabel* m_portState = nullptr;
+    QTimer* m_portTimer = nullptr;
+    PinOverviewWindow* m_overview = nullptr;
 
     // ---- top strip
     QWidget* m_content = nullptr;  // everything that refuses input during a job

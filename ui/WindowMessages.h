@@ -2,7 +2,34 @@
 // The texts and names of the window itself; the pages' own texts come from
 // the layers below.
 
+#include "OperationScheduler.h"
+
+#include <string>
+
 namespace tarvex::ui::msg {
+
+// The undo step an operation makes, as its button says.
+inline std::string operationStepName(OperationName op) {
+    switch (op) {
+    case OperationName::ReadAll: return "Read All";
+    case OperationName::WriteAll: return "Write All";
+    case OperationName::VerifyAll: return "Verify All";
+    case OperationName::ReadPin: return "Read Pin";
+    case OperationName::WritePin: return "Write Pin";
+    case OperationName::ReadDevice: return "Read Device";
+    case OperationName::WriteDevice: return "Write Device";
+    case OperationName::ReadAllPins: return "Read All Pins";
+    case OperationName::WriteAllPins: return "Write All Pins";
+    case OperationName::PAspReadPin: return "Read Pin";
+    case OperationName::PAspWritePin: return "Write Pin";
+    case OperationName::VerifyAllPins: return "Verify All Pins";
+    case OperationName::ECWriteAll: return "Write All Events";
+    case OperationName::ECReadAll: return "Read All Events";
+    case OperationName::ECVerify: return "Verify Events";
+    case OperationName::WriteChanges: return "Write Changes";
+    }
+    return {};
+}
 
 inline constexpr const char* kWindowCaption = "Tarvex Config";
 inline constexpr const char* kRelease = "Release 3.20";
@@ -18,6 +45,19 @@ inline constexpr const char* kTransparentModeTip = "Switch KV-1 or Brenn in Tran
 inline constexpr const char* kSaveTip = "Shift+Save File to save compact";
 inline constexpr const char* kLoadTip = "Read from file";
 inline constexpr const char* kPortTip = "Choose a port, or type a device path and press Enter";
+
+inline constexpr const char* kModifiedMark = "* ";
+inline constexpr const char* kUnsavedQuestion =
+    "The configuration has changes that are not saved to a file.\r\nSave them first?";
+inline constexpr const char* kUndoTip = "Undo: ";
+inline constexpr const char* kRedoTip = "Redo: ";
+inline constexpr const char* kNothingToUndo = "Nothing to undo";
+inline constexpr const char* kNothingToRedo = "Nothing to redo";
+// Short, so that the top strip keeps its width; the path is in the tooltip.
+inline constexpr const char* kPortWentAway = "Port went away";
+inline constexpr const char* kPortOpenedAgain = "Port opened again";
+inline constexpr const char* kOverviewTip = "Every pin at a glance";
+inline constexpr const char* kPinOverviewCaption = "TarvexConfig - Pin Overview";
 
 // The four pages of SSTab_Main, by index.
 inline constexpr const char* kTabCaptions[] = {"General", "Tarvex Event Control", "Tarvex Device Configuration",

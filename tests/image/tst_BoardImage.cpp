@@ -100,6 +100,21 @@ private slots:
         QCOMPARE(t.requestsSent(), std::size_t(0));
     }
 
+    // Which pins Write Changes would touch: none after a read, the edited
+    // pins after edits, none known while the board is unknown.
+    void pinsDiffering_followTheEditedPins() {
+        Rig t;
+        QVERIFY(pinsDifferingFromBoard(t.board).empty());
+        t.readWhole();
+        QCOMPARE(pinsDifferingFromBoard(t.board), std::vector<bool>(std::size_t(tarvex::kPinCount), false));
+        t.board.store.pins[0].aspects[1].steps[0].par2 = 17;
+        t.board.store.eventControl[7].eventOff[2] = 4;
+        t.board.store.general.dccAddress = "77";  // not a pin's
+        std::vector<bool> want(std::size_t(tarvex::kPinCount), false);
+        want[0] = want[7] = true;
+        QCOMPARE(pinsDifferingFromBoard(t.board), want);
+    }
+
     void readAll_knowsTheWholeBoard_andAPartialReadDoesNot() {
         Rig t;
         t.readWhole();

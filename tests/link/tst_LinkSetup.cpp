@@ -175,6 +175,31 @@ private slots:
         QVERIFY(r.prompts.entries.empty());
     }
 
+    // A typed path (a pseudo-terminal link) is in no list: it is tried as it
+    // is, quietly, until it opens again; a port chosen from the list is not.
+    void lostTypedPath_isTriedAsItIs() {
+        SetupRig r;
+        QVERIFY(r.setup.choosePath("/tmp/board/tty"));
+        r.port().vanish();
+        QVERIFY(r.setup.chosenPortLost());
+        r.source.failWith = "No such file or directory";
+        QVERIFY(!r.setup.reopenReturnedPort());
+        QVERIFY(r.setup.chosenPortLost());
+        r.source.failWith.clear();
+        QVERIFY(r.setup.reopenReturnedPort());
+        QCOMPARE(r.source.opened.back().first, std::string("/tmp/board/tty"));
+        QVERIFY(r.link.portOpen());
+        QVERIFY(r.prompts.entries.empty());
+
+        QVERIFY(r.setup.choosePort(1));  // listed, no stable name, and gone from the list
+        r.port().vanish();
+        r.source.entries.pop_back();
+        r.setup.followPortList();
+        const std::size_t opens = r.source.opened.size();
+        QVERIFY(!r.setup.reopenReturnedPort());
+        QCOMPARE(r.source.opened.size(), opens);
+    }
+
     // Closing on purpose (Refresh, no port chosen) is not a lost port.
     void closedByTheUser_isNotLost() {
         SetupRig r;

@@ -56,6 +56,64 @@ private slots:
         QVERIFY(!h.canRedo());
     }
 
+    // The undo buttons name a step by what it changed, pins as shown.
+    void changeText_namesWhatChanged_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("base");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing") << -1 << 1 << "";
+        QTest::newRow("one pin, numbering at 1") << 0 << 1 << "Edit pin 5";
+        QTest::newRow("one pin, numbering at 0") << 0 << 0 << "Edit pin 4";
+        QTest::newRow("three pins") << 1 << 1 << "Edit 3 pins";
+        QTest::newRow("general") << 2 << 1 << "Edit general settings";
+        QTest::newRow("event control") << 3 << 1 << "Edit event control";
+        QTest::newRow("pin and general") << 4 << 1 << "Edit";
+    }
+    void changeText_namesWhatChanged() {
+        QFETCH(int, kind);
+        QFETCH(int, base);
+        QFETCH(QString, text);
+        ConfigurationStore s = fresh();
+        s.numberingBase = uint8_t(base);
+        EditHistory h;
+        h.reset(s);
+        switch (kind) {
+        case 0: s.pins[4].description = "x"; break;
+        case 1: for (int p : {1, 2, 30}) s.pins[p].pinConfig[0] = 2; break;
+        case 2: s.general.dccAddress = "200"; break;
+        case 3: s.eventControl[9].eventOff[2] = 7; break;
+        case 4: s.pins[0].description = "x", s.general.dccAddress = "200"; break;
+        }
+        QCOMPARE(QString::fromStdString(h.changeText(s)), text);
+    }
+
+    // Typing on in one text box is one step; a different step, or one after
+    // an undo, is not merged into it.
+    void typingOn_mergesIntoTheLastStepOnly() {
+        ConfigurationStore s = fresh();
+        EditHistory h;
+        h.reset(s);
+        const ConfigurationStore before = s;
+        s.pins[0].description = "S";
+        QVERIFY(h.record(s, "Edit pin 1", true));
+        s.pins[0].description = "Si";
+        QVERIFY(h.record(s, "Edit pin 1", true));
+        s.pins[0].description = "Sig";
+        QVERIFY(h.record(s, "Edit pin 1", true));
+        const ConfigurationStore typed = s;
+        s.general.dccAddress = "9";
+        QVERIFY(h.record(s, "Edit general settings", true));  // another name: its own step
+        QVERIFY(h.undo(s));
+        QVERIFY(s == typed);
+        QVERIFY(h.undo(s));
+        QVERIFY(s == before);
+        QVERIFY(!h.canUndo());
+        s.pins[0].description = "X";
+        QVERIFY(h.record(s, "Edit pin 1", true));  // nothing before it to merge with
+        QVERIFY(h.undo(s));
+        QVERIFY(s == before);
+    }
+
     void commitThatChangesNothing_isNoStep() {
         ConfigurationStore s = fresh();
         EditHistory h;

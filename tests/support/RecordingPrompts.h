@@ -27,7 +27,7 @@ public:
             answers.pop_front();
             return a;
         }
-        return buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Cancel;
+        return buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Cancel;  // also for Save/Discard
     }
     std::string chooseOpenPath(const std::string& filter, const std::string& initialName) override {
         dialogs.push_back("open " + filter + " " + initialName);

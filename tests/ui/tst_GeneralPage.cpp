@@ -192,11 +192,14 @@ private slots:
         f.type("TextGenDCCAddress", "7");
         f.get<QLineEdit>("TextGenIDString")->clear();
         QTest::keyClicks(f.get<QLineEdit>("TextGenIDString"), "Other");
-        // A cancelled dialog changes nothing.
+        // A cancelled dialog changes nothing. The unsaved edits are given up
+        // when asked.
+        f.prompts.answers = {PromptAnswer::Discard, PromptAnswer::Discard};
         f.click("CommandLoad");
         QCOMPARE(f.text("TextGenDCCAddress"), QString("7"));
         f.prompts.paths = {path};
         f.click("CommandLoad");
+        QVERIFY(f.prompts.answers.empty());
         QCOMPARE(f.text("TextGenDCCAddress"), QString("300"));
         QCOMPARE(f.text("TextGenIDString"), QString("xYard"));
         QCOMPARE(f.board().store.general.idString, std::string("xYard"));

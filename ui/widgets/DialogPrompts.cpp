@@ -36,20 +36,26 @@ void DialogPrompts::inform(const std::string& text, PromptIcon icon) {
 }
 
 PromptAnswer DialogPrompts::ask(const std::string& text, PromptButtons buttons, PromptIcon icon) {
-    const bool yesNo = buttons == PromptButtons::YesNo;
-    const QMessageBox::StandardButtons shown = yesNo                             ? QMessageBox::Yes | QMessageBox::No
-                                               : buttons == PromptButtons::Ok    ? QMessageBox::Ok
-                                                                                 : QMessageBox::Ok | QMessageBox::Cancel;
+    QMessageBox::StandardButtons shown = QMessageBox::Ok | QMessageBox::Cancel;
+    switch (buttons) {
+    case PromptButtons::Ok: shown = QMessageBox::Ok; break;
+    case PromptButtons::OkCancel: break;
+    case PromptButtons::YesNo: shown = QMessageBox::Yes | QMessageBox::No; break;
+    case PromptButtons::SaveDiscardCancel: shown = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel; break;
+    }
     QMessageBox box(boxIcon(icon), QString::fromLatin1(kApplicationTitle), boxText(text), shown, m_parent);
+    if (buttons == PromptButtons::SaveDiscardCancel) box.setDefaultButton(QMessageBox::Save);
     const int answer = box.exec();
     switch (answer) {
     case QMessageBox::Yes: return PromptAnswer::Yes;
     case QMessageBox::No: return PromptAnswer::No;
     case QMessageBox::Ok: return PromptAnswer::Ok;
+    case QMessageBox::Save: return PromptAnswer::Save;
+    case QMessageBox::Discard: return PromptAnswer::Discard;
     default: break;
     }
     // Escape or the close button: the refusing answer.
-    return yesNo ? PromptAnswer::No : PromptAnswer::Cancel;
+    return buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Cancel;
 }
 
 QString DialogPrompts::qtFilter(const std::string& filter) {
