@@ -243,7 +243,7 @@ void MainWindow::buildTopStrip(QWidget* parent) {
     m_writeAll->setObjectName("CommandWriteAll");
     m_verifyAll = new QPushButton(tr("&Verify All"), boardBox);
     m_verifyAll->setObjectName("CommandVerifyAll");
-    m_writeChanges = new QPushButton(tr("Write &Changes"), boardBox);
+    m_writeChanges = new QPushButton(tr("Write Changes"), boardBox);
     m_writeChanges->setObjectName("CommandWriteChanges");
     boardGrid->addWidget(m_readAll, 0, 0);
     boardGrid->addWidget(m_writeAll, 0, 1);
