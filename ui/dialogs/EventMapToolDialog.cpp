@@ -1,5 +1,7 @@
 #include "EventMapToolDialog.h"
 
+#include "DialogButtons.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -55,18 +57,7 @@ EventMapToolDialog::EventMapToolDialog(QWidget* parent)
     m_original->setObjectName(QStringLiteral("txtOriginal"));
     m_original->hide();
 
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("OKButton"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("CancelButton"));
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, 5, 0, 1, 3);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    grid->addLayout(okCancelRow(this), 5, 0, 1, 3);
     m_parameter->setText(QStringLiteral("0"));
 }
 

@@ -1,5 +1,7 @@
 #include "PatternToolDialog.h"
 
+#include "DialogButtons.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -41,16 +43,7 @@ PatternToolDialog::PatternToolDialog(QWidget* parent)
     m_original->setObjectName(QStringLiteral("txtOriginal"));
     m_original->hide();
 
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("OKButton"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("CancelButton"));
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, kPatternOutputs, 0, 1, 2);
+    grid->addLayout(okCancelRow(this), kPatternOutputs, 0, 1, 2);
 
     connect(m_allDark, &QCheckBox::clicked, this, [this](bool checked) {
         PatternBoxes b = boxes();
@@ -64,8 +57,6 @@ PatternToolDialog::PatternToolDialog(QWidget* parent)
         showBoxes(b);
         recalculate();
     });
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_parameter->setText(QStringLiteral("0"));
 }
 

@@ -1,6 +1,7 @@
 #include "TimeToolDialog.h"
 
 #include "CalculatorTools.h"
+#include "DialogButtons.h"
 #include "NumberField.h"
 #include "NumericValue.h"
 
@@ -43,19 +44,8 @@ TimeToolDialog::TimeToolDialog(QWidget* parent)
     grid->addWidget(m_maxTime, 2, 1);
     grid->addWidget(namedLabel("LabelCTTime", QStringLiteral("Time = "), this), 3, 0);
     grid->addWidget(m_time, 3, 1);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("OKButton"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("CancelButton"));
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, 4, 0, 1, 2);
+    grid->addLayout(okCancelRow(this), 4, 0, 1, 2);
 
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_slider, &QSlider::valueChanged, this, &TimeToolDialog::recompute);
     connect(m_base, &NumberField::committed, this, &TimeToolDialog::recompute);
 }
