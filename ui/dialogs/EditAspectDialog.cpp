@@ -1,6 +1,7 @@
 #include "EditAspectDialog.h"
 
 #include "BoardContext.h"
+#include "DialogButtons.h"
 #include "PageHost.h"
 #include "PinEventMessages.h"
 #include "Refresh.h"
@@ -15,11 +16,7 @@ EditAspectDialog::EditAspectDialog(PageHost& host, QWidget* parent) : QDialog(pa
     setWindowTitle("Edit Aspect");
     auto* layout = new QHBoxLayout(this);
     auto add = [&](const char* name, const char* caption, auto action) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, action);
-        layout->addWidget(b);
+        addCommandButton(layout, this, name, caption, action);
     };
     add("CommandCopy", "Copy Aspect", [this] {
         copyAspect(m_host.board().store, m_clipboard);

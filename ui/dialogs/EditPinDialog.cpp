@@ -1,6 +1,7 @@
 #include "EditPinDialog.h"
 
 #include "BoardContext.h"
+#include "DialogButtons.h"
 #include "PageHost.h"
 #include "PinEventMessages.h"
 #include "Refresh.h"
@@ -14,12 +15,8 @@ EditPinDialog::EditPinDialog(PageHost& host, QWidget* parent) : QDialog(parent),
     setObjectName("dlgEditPin");
     setWindowTitle("Edit Pin");
     auto* layout = new QHBoxLayout(this);
-    auto add = [&](const char* name, const char* caption, void (EditPinDialog::*action)()) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, action);
-        layout->addWidget(b);
+    auto add = [&](const char* name, const char* caption, auto action) {
+        addCommandButton(layout, this, name, caption, action);
     };
     add("CommandCopyPin", "Copy Pin", &EditPinDialog::copyPin);
     add("CommandPastePin", "Paste Pin", &EditPinDialog::pastePin);

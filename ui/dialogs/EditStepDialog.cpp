@@ -1,6 +1,7 @@
 #include "EditStepDialog.h"
 
 #include "BoardContext.h"
+#include "DialogButtons.h"
 #include "PageHost.h"
 #include "PinClipboard.h"
 #include "Refresh.h"
@@ -15,11 +16,7 @@ EditStepDialog::EditStepDialog(PageHost& host, QWidget* parent) : QDialog(parent
     setWindowTitle("Edit Step");
     auto* layout = new QHBoxLayout(this);
     auto add = [&](const char* name, const char* caption, auto action) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, action);
-        layout->addWidget(b);
+        addCommandButton(layout, this, name, caption, action);
     };
     add("commandInsert", "Insert Step", [this] {
         insertStep(m_host.board().store);
