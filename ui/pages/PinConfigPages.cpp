@@ -47,6 +47,44 @@ QCheckBox* makeCheck(QWidget* parent, const char* name, const char* caption, con
     return c;
 }
 
+// The live row under the servo and the PWM boxes: the target text, "<",
+// "Jump", the dynamic box and the slider, which takes what room is left.
+struct LiveRowNames {
+    const char* text;
+    const char* level;
+    const char* jump;
+    const char* check;
+    const char* checkCaption;
+    const char* slider;
+};
+struct LiveRow {
+    QLineEdit* text;
+    QPushButton* level;
+    QPushButton* jump;
+    QCheckBox* check;
+    QSlider* slider;
+};
+LiveRow makeLiveRow(QWidget* page, QBoxLayout* outer, const LiveRowNames& n, int sliderMin, int sliderMax) {
+    auto* live = new QHBoxLayout;
+    outer->addLayout(live);
+    LiveRow row{new QLineEdit(QStringLiteral("0"), page), makeButton(page, n.level, "<"),
+                makeButton(page, n.jump, "Jump", kJumpTip), makeCheck(page, n.check, n.checkCaption, kDynamicTip),
+                new QSlider(Qt::Horizontal, page)};
+    row.text->setObjectName(n.text);
+    row.text->setMaximumWidth(row.text->fontMetrics().horizontalAdvance(QStringLiteral("-6400")) + 12);
+    row.slider->setObjectName(n.slider);
+    row.slider->setRange(sliderMin, sliderMax);
+    row.slider->setToolTip(kSliderTip);
+    row.slider->setFocusPolicy(Qt::StrongFocus);
+    row.level->setMaximumWidth(row.level->fontMetrics().horizontalAdvance(QStringLiteral("<<<")) + 16);
+    live->addWidget(row.text);
+    live->addWidget(row.level);
+    live->addWidget(row.jump);
+    live->addWidget(row.check);
+    live->addWidget(row.slider, 1);
+    return row;
+}
+
 QLabel* makeWarning(QWidget* parent, const char* name) {
     auto* l = new QLabel(kHardwareMismatchWarning, parent);
     l->setObjectName(name);
@@ -174,28 +212,16 @@ void PinConfigPages::buildServoPage() {
     grid->addWidget(m_servoWarning, 4, 2, 2, 2, Qt::AlignTop);
     top->addStretch(1);
 
-    auto* live = new QHBoxLayout;
-    outer->addLayout(live);
-    m_textPosition = new QLineEdit(QStringLiteral("0"), page);
-    m_textPosition->setObjectName("TextPosition");
+    const LiveRow servo = makeLiveRow(page, outer,
+                                      {"TextPosition", "CommandSrvLevel", "CommandStopSrv", "CheckSrvDynamic",
+                                       "      Dynamic", "SliderServo"},
+                                      kServoSliderMin, kServoSliderMax);
+    m_textPosition = servo.text;
     m_textPosition->setToolTip("Servo Target Position");
-    m_textPosition->setMaximumWidth(m_textPosition->fontMetrics().horizontalAdvance(QStringLiteral("-6400")) + 12);
-    auto* level = makeButton(page, "CommandSrvLevel", "<");
-    auto* jump = makeButton(page, "CommandStopSrv", "Jump", kJumpTip);
-    m_servoDynamic = makeCheck(page, "CheckSrvDynamic", "      Dynamic", kDynamicTip);
-    m_sliderServo = new QSlider(Qt::Horizontal, page);
-    m_sliderServo->setObjectName("SliderServo");
-    m_sliderServo->setRange(kServoSliderMin, kServoSliderMax);
-    m_sliderServo->setToolTip(kSliderTip);
-    m_sliderServo->setFocusPolicy(Qt::StrongFocus);
-    level->setMaximumWidth(level->fontMetrics().horizontalAdvance(QStringLiteral("<<<")) + 16);
-    live->addWidget(m_textPosition);
-    live->addWidget(level);
-    live->addWidget(jump);
-    live->addWidget(m_servoDynamic);
-    live->addWidget(m_sliderServo, 1);
-    connect(level, &QPushButton::clicked, this, &PinConfigPages::servoLevelClicked);
-    connect(jump, &QPushButton::clicked, this, &PinConfigPages::servoJumpClicked);
+    m_servoDynamic = servo.check;
+    m_sliderServo = servo.slider;
+    connect(servo.level, &QPushButton::clicked, this, &PinConfigPages::servoLevelClicked);
+    connect(servo.jump, &QPushButton::clicked, this, &PinConfigPages::servoJumpClicked);
     connect(m_sliderServo, &QSlider::valueChanged, this, &PinConfigPages::servoSliderChanged);
 
     m_tabs->addTab(page, pinConfigPageCaption(PinConfigPage::Servo));
@@ -244,27 +270,15 @@ void PinConfigPages::buildPwmPage() {
     modes->addStretch(1);
     top->addStretch(1);
 
-    auto* live = new QHBoxLayout;
-    outer->addLayout(live);
-    m_textPwmLevel = new QLineEdit(QStringLiteral("0"), page);
-    m_textPwmLevel->setObjectName("TextPWMLevel");
-    m_textPwmLevel->setMaximumWidth(m_textPwmLevel->fontMetrics().horizontalAdvance(QStringLiteral("-6400")) + 12);
-    auto* level = makeButton(page, "CommandPWMLevel", "<");
-    auto* jump = makeButton(page, "CommandPWMJump", "Jump", kJumpTip);
-    m_pwmSlow = makeCheck(page, "CheckPWMSlow", "       Slow", kDynamicTip);
-    m_sliderPwm = new QSlider(Qt::Horizontal, page);
-    m_sliderPwm->setObjectName("SliderPWM");
-    m_sliderPwm->setRange(kPwmSliderMin, kPwmSliderMax);
-    m_sliderPwm->setToolTip(kSliderTip);
-    m_sliderPwm->setFocusPolicy(Qt::StrongFocus);
-    level->setMaximumWidth(level->fontMetrics().horizontalAdvance(QStringLiteral("<<<")) + 16);
-    live->addWidget(m_textPwmLevel);
-    live->addWidget(level);
-    live->addWidget(jump);
-    live->addWidget(m_pwmSlow);
-    live->addWidget(m_sliderPwm, 1);
-    connect(level, &QPushButton::clicked, this, &PinConfigPages::pwmLevelClicked);
-    connect(jump, &QPushButton::clicked, this, &PinConfigPages::pwmJumpClicked);
+    const LiveRow pwm = makeLiveRow(page, outer,
+                                    {"TextPWMLevel", "CommandPWMLevel", "CommandPWMJump", "CheckPWMSlow",
+                                     "       Slow", "SliderPWM"},
+                                    kPwmSliderMin, kPwmSliderMax);
+    m_textPwmLevel = pwm.text;
+    m_pwmSlow = pwm.check;
+    m_sliderPwm = pwm.slider;
+    connect(pwm.level, &QPushButton::clicked, this, &PinConfigPages::pwmLevelClicked);
+    connect(pwm.jump, &QPushButton::clicked, this, &PinConfigPages::pwmJumpClicked);
     connect(m_sliderPwm, &QSlider::valueChanged, this, &PinConfigPages::pwmSliderChanged);
 
     m_tabs->addTab(page, pinConfigPageCaption(PinConfigPage::Pwm));
