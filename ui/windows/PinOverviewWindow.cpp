@@ -8,6 +8,7 @@
 #include "WriteChanges.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -46,7 +47,17 @@ PinOverviewWindow::PinOverviewWindow(MainWindow& host, QWidget* parent)
     const int name = m_table->fontMetrics().horizontalAdvance(QString(20, QLatin1Char('M')));
     m_table->setColumnWidth(1, std::max(m_table->columnWidth(1), name));
     m_table->setColumnWidth(5, std::max(m_table->columnWidth(5), name / 2));
-    resize(1100, 640);
+    // Sized on the start values ("-"): leave room for the longest texts these
+    // columns can show, so that a read board is not elided.
+    const int padding = m_table->fontMetrics().horizontalAdvance(QStringLiteral("MM"));
+    for (const auto& [column, longest] : {std::pair{2, "Input low active"}, std::pair{3, "12 x 3 steps"}})
+        m_table->setColumnWidth(column, std::max(m_table->columnWidth(column),
+                                                 m_table->fontMetrics().horizontalAdvance(QString::fromLatin1(longest)) + padding));
+    // Every column in view without a horizontal scroll bar, within a 1366-pixel screen.
+    int width = 2 * m_table->frameWidth() + m_table->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < kColumnCount; ++c) width += m_table->columnWidth(c);
+    const QMargins margins = layout->contentsMargins();
+    resize(std::min(width + margins.left() + margins.right(), 1340), 640);
 }
 
 void PinOverviewWindow::refresh() {
