@@ -674,13 +674,25 @@ bool MainWindow::handleHistoryKey(QObject* watched, QEvent* event) {
     const bool undoKey = key->key() == Qt::Key_Z && mods == Qt::ControlModifier;
     const bool redoKey = (key->key() == Qt::Key_Z && mods == (Qt::ControlModifier | Qt::ShiftModifier)) ||
                          (key->key() == Qt::Key_Y && mods == Qt::ControlModifier);
-    if (!undoKey && !redoKey) return false;
+    // The label gestures of the top strip have keys too, so that expert mode
+    // (and with it the Test page), the traffic log, the raw reply and the bit
+    // rates are reachable without a mouse.
+    const bool shiftCtrl = mods == (Qt::ControlModifier | Qt::ShiftModifier);
+    const bool expertKey = shiftCtrl && key->key() == Qt::Key_E;
+    const bool logKey = shiftCtrl && key->key() == Qt::Key_L;
+    const bool replyKey = shiftCtrl && key->key() == Qt::Key_R;
+    const bool bitRateKey = shiftCtrl && key->key() == Qt::Key_B;
+    if (!undoKey && !redoKey && !expertKey && !logKey && !replyKey && !bitRateKey) return false;
     event->accept();
-    if (event->type() == QEvent::KeyPress) {
-        if (undoKey)
-            undo();
-        else
-            redo();
+    if (event->type() != QEvent::KeyPress) return true;
+    if (undoKey) undo();
+    if (redoKey) redo();
+    if (expertKey) releasePressed(MouseDown{Qt::RightButton, false, false, false});
+    if (logKey) releasePressed(MouseDown{Qt::RightButton, false, true, false});
+    if (replyKey) m_textResponse->setVisible(!m_textResponse->isVisible());
+    if (bitRateKey) {
+        m_board->setup.toggleBitRateFrame();
+        refreshTopStrip();
     }
     return true;
 }

@@ -102,6 +102,34 @@ private slots:
         QCOMPARE(version->text(), QString::fromStdString(f.board().store.general.firmwareVersion));
     }
 
+    // The top strip's label gestures have keys: expert mode (and so the Test
+    // page), the traffic log, the raw reply and the bit rates.
+    void labelGestures_haveKeys() {
+        WindowFixture f("");
+        QWidget* focus = f.get<QWidget>("TextAddress");
+        const Qt::KeyboardModifiers shiftCtrl = Qt::ControlModifier | Qt::ShiftModifier;
+
+        f.prompts.answers = {PromptAnswer::Yes};
+        QTest::keyClick(focus, Qt::Key_E, shiftCtrl);
+        QTRY_VERIFY_WITH_TIMEOUT(f.board().store.expertMode, 2000);
+        QCOMPARE(f.prompts.texts(), std::vector<std::string>{"Expert Mode?"});
+        auto* tabs = f.get<QTabWidget>("SSTab_Main");
+        tabs->setCurrentIndex(3);
+        QCOMPARE(tabs->currentIndex(), 3);
+
+        QTest::keyClick(focus, Qt::Key_L, shiftCtrl);
+        QCoreApplication::processEvents();
+        QVERIFY(f.w().findChild<QWidget*>("frmCorvanComm")->isVisible());
+        QCOMPARE(f.prompts.entries.size(), std::size_t(1));  // no second question
+
+        QVERIFY(f.get<QWidget>("TextResponse")->isHidden());
+        QTest::keyClick(focus, Qt::Key_R, shiftCtrl);
+        QVERIFY(!f.get<QWidget>("TextResponse")->isHidden());
+        QVERIFY(f.get<QWidget>("FrameBitrate")->isHidden());
+        QTest::keyClick(focus, Qt::Key_B, shiftCtrl);
+        QVERIFY(!f.get<QWidget>("FrameBitrate")->isHidden());
+    }
+
     // What the pointer shows over a control: its own tooltip or, without
     // one, that of the control it belongs to.
     void toolTips_data() {
