@@ -49,13 +49,8 @@ EventMapToolDialog::EventMapToolDialog(QWidget* parent)
     auto* label = new QLabel(QStringLiteral("Parameter"), this);
     label->setObjectName(QStringLiteral("lblParameter"));
     grid->addWidget(label, 4, 0);
-    m_parameter->setObjectName(QStringLiteral("txtParameter"));
-    m_parameter->setReadOnly(true);
-    m_parameter->setFocusPolicy(Qt::NoFocus);
-    m_parameter->setMaximumWidth(m_parameter->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
+    showParameterFields(m_parameter, m_original);
     grid->addWidget(m_parameter, 4, 1);
-    m_original->setObjectName(QStringLiteral("txtOriginal"));
-    m_original->hide();
 
     grid->addLayout(okCancelRow(this), 5, 0, 1, 3);
     m_parameter->setText(QStringLiteral("0"));

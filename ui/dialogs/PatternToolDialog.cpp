@@ -35,13 +35,8 @@ PatternToolDialog::PatternToolDialog(QWidget* parent)
     auto* label = new QLabel(QStringLiteral("Parameter"), this);
     label->setObjectName(QStringLiteral("lblParam"));
     grid->addWidget(label, 3, 1);
-    m_parameter->setObjectName(QStringLiteral("txtParameter"));
-    m_parameter->setReadOnly(true);
-    m_parameter->setFocusPolicy(Qt::NoFocus);
-    m_parameter->setMaximumWidth(m_parameter->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
+    showParameterFields(m_parameter, m_original);
     grid->addWidget(m_parameter, 4, 1);
-    m_original->setObjectName(QStringLiteral("txtOriginal"));
-    m_original->hide();
 
     grid->addLayout(okCancelRow(this), kPatternOutputs, 0, 1, 2);
 

@@ -85,6 +85,14 @@ LiveRow makeLiveRow(QWidget* page, QBoxLayout* outer, const LiveRowNames& n, int
     return row;
 }
 
+// The grid of labelled parameter boxes a page starts with.
+QGridLayout* makeBoxGrid() {
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(2);
+    return grid;
+}
+
 QLabel* makeWarning(QWidget* parent, const char* name) {
     auto* l = new QLabel(kHardwareMismatchWarning, parent);
     l->setObjectName(name);
@@ -170,9 +178,7 @@ void PinConfigPages::buildServoPage() {
     auto* top = new QHBoxLayout;
     outer->addLayout(top);
 
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(2);
+    auto* grid = makeBoxGrid();
     top->addLayout(grid);
     const char* left[] = {"TextSrvInitPos", "TextMidpoint", "TextSrvAntiMass",
                           "TextSrvFriction", "TextSrvMaxSpd", "TextSrvMaxAccel"};
@@ -233,9 +239,7 @@ void PinConfigPages::buildPwmPage() {
     auto* top = new QHBoxLayout;
     outer->addLayout(top);
 
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(2);
+    auto* grid = makeBoxGrid();
     top->addLayout(grid);
     const char* boxes[] = {"TextPWMInitLevel", "TextPWMAccel", "TextPWMOffLevel", "TextPWMOnLevel"};
     for (int i = 0; i < 4; ++i) addBox(grid, i, 0, boxes[i]);
@@ -287,9 +291,7 @@ void PinConfigPages::buildPwmPage() {
 void PinConfigPages::buildInputPage() {
     auto* page = new QWidget(m_tabs);
     auto* outer = new QHBoxLayout(page);
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(2);
+    auto* grid = makeBoxGrid();
     outer->addLayout(grid);
     addBox(grid, 0, 0, "TextInputDelay(0)");
     addBox(grid, 1, 0, "TextInputDelay(1)");

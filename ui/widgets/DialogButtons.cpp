@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace tarvex::ui {
@@ -19,6 +20,15 @@ QHBoxLayout* okCancelRow(QDialog* dialog) {
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return buttons;
+}
+
+void showParameterFields(QLineEdit* parameter, QLineEdit* original) {
+    parameter->setObjectName(QStringLiteral("txtParameter"));
+    parameter->setReadOnly(true);
+    parameter->setFocusPolicy(Qt::NoFocus);
+    parameter->setMaximumWidth(parameter->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
+    original->setObjectName(QStringLiteral("txtOriginal"));
+    original->hide();
 }
 
 }  // namespace tarvex::ui

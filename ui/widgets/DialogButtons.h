@@ -6,10 +6,15 @@
 #include <QPushButton>
 
 class QDialog;
+class QLineEdit;
 
 namespace tarvex::ui {
 
 QHBoxLayout* okCancelRow(QDialog* dialog);
+
+// The pattern and event-map tools: the parameter they compute, shown only,
+// and the hidden box holding the value they were opened with.
+void showParameterFields(QLineEdit* parameter, QLineEdit* original);
 
 // A button of the clipboard dialogs: named, never the default button (Enter
 // must not copy or clear by surprise), acting on its click.
