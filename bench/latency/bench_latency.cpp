@@ -196,6 +196,8 @@ int main(int argc, char* argv[]) {
 
     // 1. A whole paced Read All, with the GUI timer's largest gap.
     std::vector<double> gaps;
+    double endGap = -1;  // the gap in which the job's end and its redraw fell
+    qint64 endedAt = -1;
     QElapsedTimer tickClock;
     qint64 last = -1;
     QTimer tick;
@@ -205,8 +207,11 @@ int main(int argc, char* argv[]) {
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = tickClock.nsecsElapsed();
         if (last >= 0 && running) gaps.push_back(double(now - last) / 1e6);
+        if (endedAt >= 0 && endGap < 0 && now >= endedAt) endGap = double(now - last) / 1e6;
         last = now;
     });
+    const auto ended = QObject::connect(&window, &ui::MainWindow::boardJobFinished,
+                                        [&] { endedAt = tickClock.nsecsElapsed(); });
     tickClock.start();
     tick.start();
     const auto readStart = Steady::now();
@@ -220,10 +225,12 @@ int main(int argc, char* argv[]) {
     waitFor([] { return false; }, 30);  // the tick after the redraw
     running = false;
     tick.stop();
+    QObject::disconnect(ended);
     const double readSeconds = ms(Steady::now() - readStart) / 1000.0;
-    std::printf("paced Read All at %d baud: %.2f s, %zu ticks, largest GUI gap %.2f ms, messages %d\n", baud,
-                readSeconds, gaps.size(), gaps.empty() ? 0.0 : *std::max_element(gaps.begin(), gaps.end()),
-                prompts.messages);
+    std::printf("paced Read All at %d baud: %.2f s, %zu ticks of a 10 ms timer, largest gap %.2f ms, "
+                "the gap at the job's end %.2f ms, messages %d\n",
+                baud, readSeconds, gaps.size(), gaps.empty() ? 0.0 : *std::max_element(gaps.begin(), gaps.end()),
+                endGap, prompts.messages);
 
     std::printf("%-44s %4s %10s %10s %10s\n", "figure (ms)", "n", "median", "best", "worst");
     // 2. Click to the first byte of a Read All, which is then cancelled.

@@ -1,9 +1,8 @@
 // Start-up of the window against a floor: a plain Qt window with four tabs
 // of 60 labelled fields each, started and measured the same way. Each
 // program is started as a process (offscreen) and timed from the start to a
-// line Qt itself writes: "shown" when the top-level window is created by
-// show(), "painted" when its first frame is flushed (a verbose log, so those
-// figures carry the log's cost in both). Rounds interleave the programs;
+// line Qt itself writes when the window's first frame is flushed, so that
+// any build of the window can be measured, unchanged. Rounds interleave the programs;
 // medians, with the fastest and slowest round. Figures, no pass/fail.
 //
 //   bench_start [--rounds N] [PROGRAM ...]   (default: tarvexconfig beside it)
@@ -54,8 +53,9 @@ struct Marker {
     const char* rules;  // QT_LOGGING_RULES
     const char* line;   // what Qt writes at that moment
 };
+// The first flush of a top-level window. The painting log is verbose, so
+// the figures carry its cost, in the floor as in the window.
 constexpr Marker kMarkers[] = {
-    {"shown", "qt.qpa.backingstore=true", "Check for forced use of QRhi"},
     {"painted", "qt.widgets.painting=true", "Painting and flushing dirty top level"},
 };
 
