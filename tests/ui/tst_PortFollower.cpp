@@ -59,13 +59,14 @@ bool touch(const QString& path) {
 
 // The window on a watched folder of its own; nothing of the system's ports.
 struct Rig {
-    // present: ports in the folder before the window starts.
-    explicit Rig(const QStringList& present = {}) : ports(dir.path()) {
+    // present: ports in the folder before the window starts; watched: the
+    // folder the follower watches, the ports' own when empty.
+    explicit Rig(const QStringList& present = {}, const QString& watched = {}) : ports(dir.path()) {
         for (const QString& name : present) QVERIFY(touch(dir.filePath(name)));
         ui::MainWindowOptions o;
         o.prompts = &prompts;
         o.systemPorts = false;
-        o.portFolders = {dir.path().toStdString()};
+        o.portFolders = {(watched.isEmpty() ? dir.path() : watched).toStdString()};
         o.extraPorts = &ports;
         window = std::make_unique<ui::MainWindow>(o);
         combo = window->findChild<QComboBox*>("ComboPort");
@@ -141,6 +142,21 @@ private slots:
         QTRY_COMPARE(r.combo->findText("ttyUSB7"), -1);
         QTRY_VERIFY(r.idle());
         QCOMPARE(r.ports.listings.load(), 3);
+        QVERIFY(r.prompts.entries.empty());
+    }
+
+    // Where no folder can be watched the list is still followed, by a poll
+    // every few ticks.
+    void noWatch_pollFollowsTheList() {
+        Rig r({}, "/nonexistent/tarvex-ports");
+        r.window->show();
+        QTRY_VERIFY(r.follower().listed() && r.idle());
+        QVERIFY(!r.follower().watching());
+        auto* timer = r.window->findChild<QTimer*>("TimerPorts");
+        QVERIFY(timer);
+        timer->setInterval(1);
+        QVERIFY(touch(r.path("ttyC")));
+        QTRY_VERIFY(r.combo->findText("ttyC") >= 0);
         QVERIFY(r.prompts.entries.empty());
     }
 
