@@ -2,6 +2,7 @@
 // exit statuses (0 the same, 1 different, 2 trouble).
 #include "ProgramRig.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -101,12 +102,36 @@ private slots:
         QCOMPARE(differing, 8);
     }
 
+    // Asked for, write-all and erase read the board first and keep what it
+    // held; the copy is an ordinary data file, the same as a read of it.
+    void safetyCopiesWhenAsked_data() {
+        QTest::addColumn<QStringList>("command");
+        QTest::newRow("write-all") << QStringList{"write-all", "@b.dat"};
+        QTest::newRow("erase") << QStringList{"--yes", "erase"};
+    }
+    void safetyCopiesWhenAsked() {
+        QFETCH(QStringList, command);
+        QTemporaryDir copies;
+        for (QString& a : command)
+            if (a.startsWith('@')) a = path(a.mid(1));
+        const Run r = tarvexctl(QStringList{"--port", "sim", "--quiet", "--safety-copies", copies.path()} + command);
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        const QStringList boards = QDir(copies.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(boards, QStringList{"01-Demo_layout"});
+        const QStringList kept = QDir(copies.filePath(boards[0])).entryList({"*.dat"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        const Run same = tarvexctl({"diff", copies.filePath(boards[0] + "/" + kept[0]), path("a.dat")});
+        QVERIFY2(same.status == 0, qPrintable(same.out));
+    }
+
     void troubleIsTwo_data() {
         QTest::addColumn<QStringList>("args");
         QTest::newRow("diff, missing file") << QStringList{"diff", "no-such.dat", "no-such-either.dat"};
         QTest::newRow("diff, one file") << QStringList{"diff", "a.dat"};
         QTest::newRow("compare, missing file") << QStringList{"--port", "sim", "compare", "no-such.dat"};
         QTest::newRow("compare, no port") << QStringList{"--port", "/nonexistent/tty", "compare", "@a.dat"};
+        QTest::newRow("safety copies, other command")
+            << QStringList{"--port", "sim", "--safety-copies", "/tmp", "verify", "@a.dat"};
     }
     void troubleIsTwo() {
         QFETCH(QStringList, args);
