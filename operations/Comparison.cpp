@@ -194,11 +194,34 @@ private:
         const std::optional<PinConfigPage> page = pageForType(ta);
         const std::vector<int> ba = encodePinConfigBlock(a, PinConfigSet::Permanent);
         const std::vector<int> bb = encodePinConfigBlock(b, PinConfigSet::Permanent);
-        // The block's byte i is element i + 1, as it travels.
-        for (std::size_t i = 0; i < std::max(ba.size(), bb.size()); ++i) {
+        // The block's byte i is element i as it travels (byte 0 the type).
+        for (std::size_t i = 1; i < std::max(ba.size(), bb.size()); ++i) {
             const int va = i < ba.size() ? ba[i] : 0, vb = i < bb.size() ? bb[i] : 0;
             if (va == vb) continue;
-            const int element = int(i) + 1;
+            const int element = int(i);
+            const std::size_t linesBefore = m_result.differences.size();
+            if (element == 2 && page == PinConfigPage::Servo) {
+                const ServoFlags fa = decodeServoFlags(uint8_t(va)), fb = decodeServoFlags(uint8_t(vb));
+                if (fa.range != fb.range)
+                    differs(cmpmsg::kServoRange, kServoRangeCaptions[std::size_t(fa.range)],
+                            kServoRangeCaptions[std::size_t(fb.range)]);
+                flag(kServoAutoSuspendCaption, fa.autoSuspend, fb.autoSuspend);
+                flag(kServoSuspendedCaption, fa.suspended, fb.suspended);
+                // Bits without a box of their own still differ on the board.
+                if (m_result.differences.size() == linesBefore) field(cmpmsg::kParameter + num(element), va, vb);
+                continue;
+            }
+            if (element == 2 && page == PinConfigPage::Pwm) {
+                const PwmFlags fa = decodePwmFlags(uint8_t(va)), fb = decodePwmFlags(uint8_t(vb));
+                if (fa.driveMode != fb.driveMode)
+                    differs(cmpmsg::kDriveMode, kPwmModeCaptions[std::size_t(fa.driveMode & 1)],
+                            kPwmModeCaptions[std::size_t(fb.driveMode & 1)]);
+                if (fa.accelMode != fb.accelMode)
+                    differs(cmpmsg::kAccelerationMode, kPwmModeCaptions[std::size_t(fa.accelMode & 1)],
+                            kPwmModeCaptions[std::size_t(fb.accelMode & 1)]);
+                if (m_result.differences.size() == linesBefore) field(cmpmsg::kParameter + num(element), va, vb);
+                continue;
+            }
             int offset = 0;
             for (const PinParameterBox& box : pinParameterBoxes())
                 if (page && box.page == *page && box.element == element) offset = box.storedOffset;

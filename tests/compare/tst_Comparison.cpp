@@ -49,37 +49,51 @@ class TstComparison : public QObject {
     Q_OBJECT
 
 private slots:
+    // setup goes to both sides, edit to the second one only.
     void namesTheItemWithBothValues_data() {
+        QTest::addColumn<Edit>("setup");
         QTest::addColumn<Edit>("edit");
         QTest::addColumn<QString>("line");
-        QTest::newRow("step parameter") << Edit([](ConfigurationStore& s) { s.pins[4].aspects[2].steps[1].par1 = 25; })
+        const Edit none = [](ConfigurationStore&) {};
+        const Edit servo = [](ConfigurationStore& s) { s.pins[2].pinConfig = {1, 64, 8, 64}; };
+        const Edit pwm = [](ConfigurationStore& s) { s.pins[2].pinConfig = {2, 0, 0}; };
+        QTest::newRow("step parameter") << none << Edit([](ConfigurationStore& s) { s.pins[4].aspects[2].steps[1].par1 = 25; })
                                         << "Pin 5 (Entry signal), aspect 2, step 1: Par1 20 here, 25 on the board";
-        QTest::newRow("instruction") << Edit([](ConfigurationStore& s) { s.pins[4].aspects[2].steps[1].opcode = 8; })
+        QTest::newRow("instruction") << none << Edit([](ConfigurationStore& s) { s.pins[4].aspects[2].steps[1].opcode = 8; })
                                      << "Pin 5 (Entry signal), aspect 2, step 1: Instruction On here, Off on the board";
-        QTest::newRow("DCC address") << Edit([](ConfigurationStore& s) { s.general.dccAddress = "301"; })
+        QTest::newRow("DCC address") << none << Edit([](ConfigurationStore& s) { s.general.dccAddress = "301"; })
                                      << "General settings: DCC address 1 here, 301 on the board";
-        QTest::newRow("ID string") << Edit([](ConfigurationStore& s) { s.general.idString = "North"; })
+        QTest::newRow("ID string") << none << Edit([](ConfigurationStore& s) { s.general.idString = "North"; })
                                    << "General settings: ID string \"\" here, \"North\" on the board";
-        QTest::newRow("driver") << Edit([](ConfigurationStore& s) { s.general.hardwareConfig[1] = 3; })
+        QTest::newRow("driver") << none << Edit([](ConfigurationStore& s) { s.general.hardwareConfig[1] = 3; })
                                 << "General settings: Output driver of pins 9-16 no driver here, sink and source "
                                    "driver on the board";
-        QTest::newRow("serial parity") << Edit([](ConfigurationStore& s) { s.general.serialParity = 3; })
+        QTest::newRow("serial parity") << none << Edit([](ConfigurationStore& s) { s.general.serialParity = 3; })
                                        << "General settings: Serial parity No here, Odd on the board";
-        QTest::newRow("event action") << Edit([](ConfigurationStore& s) { s.eventControl[0].eventOff[2] = 3; })
+        QTest::newRow("event action") << none << Edit([](ConfigurationStore& s) { s.eventControl[0].eventOff[2] = 3; })
                                       << "Pin 1: Event-Off(2) action none here, 3 on the board";
-        QTest::newRow("address count") << Edit([](ConfigurationStore& s) { s.pins[31].pellamAddressCount = 4; })
+        QTest::newRow("address count") << none << Edit([](ConfigurationStore& s) { s.pins[31].pellamAddressCount = 4; })
                                        << "Pin 32: Serial addresses 1 here, 4 on the board";
-        QTest::newRow("device pin") << Edit([](ConfigurationStore& s) { s.pins[6].devicePointer = -2; })
+        QTest::newRow("device pin") << none << Edit([](ConfigurationStore& s) { s.pins[6].devicePointer = -2; })
                                     << "Pin 7: Device Pin 7 here, 5 on the board";
-        QTest::newRow("configuration type") << Edit([](ConfigurationStore& s) { s.pins[2].pinConfig[0] = 2; })
-                                            << "Pin 3: Configuration not configured here, PWM on the board";
-        QTest::newRow("shape") << Edit([](ConfigurationStore& s) { s.pins[0].aspectConfig = 2; })
+        QTest::newRow("configuration type") << none << pwm << "Pin 3: Configuration not configured here, PWM on the board";
+        QTest::newRow("servo parameter") << servo << Edit([](ConfigurationStore& s) { s.pins[2].pinConfig[3] = 70; })
+                                         << "Pin 3: Midpoint 0 here, 6 on the board";
+        QTest::newRow("servo range") << servo << Edit([](ConfigurationStore& s) { s.pins[2].pinConfig[2] = 8 + 3; })
+                                     << "Pin 3: Range Off here, L on the board";
+        QTest::newRow("servo flag without a box") << servo << Edit([](ConfigurationStore& s) { s.pins[2].pinConfig[2] = 0; })
+                                                  << "Pin 3: Parameter 2 8 here, 0 on the board";
+        QTest::newRow("PWM drive mode") << pwm << Edit([](ConfigurationStore& s) { s.pins[2].pinConfig[2] = 1; })
+                                        << "Pin 3: Drive mode Logaritmic here, Linear on the board";
+        QTest::newRow("shape") << none << Edit([](ConfigurationStore& s) { s.pins[0].aspectConfig = 2; })
                                << "Pin 1: Aspects 0 here, 12 on the board";
     }
     void namesTheItemWithBothValues() {
+        QFETCH(Edit, setup);
         QFETCH(Edit, edit);
         QFETCH(QString, line);
-        const ConfigurationStore a = startStore();
+        ConfigurationStore a = startStore();
+        setup(a);
         ConfigurationStore b = a;
         edit(b);
         const Comparison c = compare(a, b);
