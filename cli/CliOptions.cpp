@@ -154,6 +154,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& given) {
         return fail("--enable-map is for write-all, write-events, verify, verify-events and compare");
     if (!o.safetyCopies.empty() && o.command != "write-all" && o.command != "erase")
         return fail("--safety-copies goes with write-all and erase only");
+    // --changes-from stands in for what the board holds: a copy of it would not be the board's.
+    if (!o.safetyCopies.empty() && !o.changesFrom.empty())
+        return fail("--safety-copies does not go with --changes-from (the board is not read)");
     if (!o.changesFrom.empty() && o.command != "write-all") return fail("--changes-from goes with write-all only");
 
     // Ranges that depend on the numbering base and on tunnelling.

@@ -132,6 +132,8 @@ private slots:
         QTest::newRow("compare, no port") << QStringList{"--port", "/nonexistent/tty", "compare", "@a.dat"};
         QTest::newRow("safety copies, other command")
             << QStringList{"--port", "sim", "--safety-copies", "/tmp", "verify", "@a.dat"};
+        QTest::newRow("safety copies with changes-from")
+            << QStringList{"--port", "sim", "--safety-copies", "/tmp", "--changes-from", "@a.dat", "write-all", "@b.dat"};
     }
     void troubleIsTwo() {
         QFETCH(QStringList, args);

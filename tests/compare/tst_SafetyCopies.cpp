@@ -4,6 +4,7 @@
 #include "Comparison.h"
 #include "ConfigurationFile.h"
 #include "FileAccess.h"
+#include "AddressAllocation.h"
 #include "GeneralTransactions.h"
 #include "RecordingPrompts.h"
 #include "SafetyCopies.h"
@@ -74,6 +75,27 @@ private slots:
         const ConfigurationStore copy = loaded(kept[0].path);
         QVERIFY(sameForTheBoard(copy, boardBefore));
         QVERIFY(!sameForTheBoard(copy, rig.board.store));
+    }
+
+    // What the image holds after Read All, turned back into a store, is
+    // what Read All left in the tool.
+    void imageContentIsWhatReadAllLeaves() {
+        Rig rig("");
+        ConfigurationStore& store = rig.board.store;
+        store.pins[7].description = "Kept";
+        store.pins[7].aspects[11].steps[8].par1 = 9;  // outside every shape: Read All leaves it
+        const ConfigurationStore tool = store;
+        QVERIFY(!boardContentFromImage(rig.board.image, tool));
+        QCOMPARE(readAll(rig.board.session), Outcome::Done);
+        std::optional<ConfigurationStore> content = boardContentFromImage(rig.board.image, tool);
+        QVERIFY(content);
+        // The version is no written item, the indexes are the store's own.
+        content->general.firmwareVersion = store.general.firmwareVersion;
+        recomputeAddressIndexes(*content);
+        for (int p = 0; p < tarvex::kPinCount; ++p)
+            QVERIFY2(content->pins[std::size_t(p)] == store.pins[std::size_t(p)], qPrintable(QString::number(p)));
+        QVERIFY(content->general == store.general);
+        QVERIFY(*content == store);
     }
 
     // Also Write Changes (Write All with the board's items held back) and the erase.
