@@ -3,6 +3,7 @@
 #include "AddressAllocation.h"
 #include "ChangesFrom.h"
 #include "CompareCommands.h"
+#include "Comparison.h"
 #include "BoardContext.h"
 #include "ConfigurationFile.h"
 #include "EventControlTransactions.h"
@@ -346,9 +347,11 @@ int Runner::run() {
         m_progress.finish();
         return status;
     }
-    if (!m_o.safetyCopies.empty()) {
-        // Asked for: read the board first, since nothing of it is known yet.
-        m_board.safetyCopies.settings = {m_o.safetyCopies, true, true};
+    if (!m_o.safetyCopies.empty() && (c == "write-all" || c == "erase")) {
+        // Nothing of the board is known yet: read it first, on its own, so
+        // that a failed or interrupted read is not taken for a partial write.
+        m_board.safetyCopies.settings.folder = m_o.safetyCopies;
+        if (const int status = exitStatus(readBoardIntoCopy(s).outcome); status != kExitOk) return status;
     }
     const int pin = (c == "read-pin" || c == "write-pin") ? std::stoi(a[0]) - m_o.base : 0;
 

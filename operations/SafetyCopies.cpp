@@ -229,9 +229,10 @@ Outcome SafetyCopies::beforeWrite(BoardSession& s, WholeWrite what) {
     if (!m_lastCopy.empty()) return Outcome::Done;
     const std::string question =
         safemsg::kNotSaved + error + (what == WholeWrite::WriteAll ? safemsg::kWriteAnyway : safemsg::kEraseAnyway);
+    // Declined: nothing was sent, and the user knows why.
     return s.prompts().ask(question, PromptButtons::YesNo, PromptIcon::Exclamation) == PromptAnswer::Yes
                ? Outcome::Done
-               : Outcome::Cancelled;
+               : Outcome::Failed;
 }
 
 }  // namespace tarvex

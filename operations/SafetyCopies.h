@@ -57,8 +57,9 @@ public:
     SafetyCopySettings settings;
 
     // Called before the first byte of a whole-board write. Done: go on with
-    // the write. Otherwise the write's outcome (a read asked for first
-    // failed or was cancelled, or the user chose not to write without a copy).
+    // the write. Otherwise the write's outcome: that of a read asked for
+    // first that did not succeed, or Failed when the copy could not be saved
+    // and the user chose not to write without one.
     Outcome beforeWrite(BoardSession& s, WholeWrite what);
 
     // The file the last write's copy went to; empty when none was kept.

@@ -144,7 +144,7 @@ private slots:
     void copyThatCannotBeSavedAsksFirst_data() {
         QTest::addColumn<int>("answer");
         QTest::addColumn<int>("outcome");
-        QTest::newRow("no") << int(PromptAnswer::No) << int(Outcome::Cancelled);
+        QTest::newRow("no") << int(PromptAnswer::No) << int(Outcome::Failed);
         QTest::newRow("yes") << int(PromptAnswer::Yes) << int(Outcome::Done);
     }
     void copyThatCannotBeSavedAsksFirst() {
