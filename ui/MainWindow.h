@@ -128,6 +128,8 @@ public slots:
     void compareWithBoard();
     // File → Compare With File…
     void compareWithFile();
+    // File → Compare Two Files…: neither is loaded into the tool.
+    void compareTwoFiles();
     // File → Restore From Safety Copy…: loads the chosen copy, undoable.
     void restoreFromSafetyCopy();
 

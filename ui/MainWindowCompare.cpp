@@ -48,6 +48,23 @@ void MainWindow::compareWithFile() {
                        compareConfigurations(here, there, m_board->store.numberingBase)));
 }
 
+void MainWindow::compareTwoFiles() {
+    if (boardBusy()) return;
+    // Both as Load File would load them into the tool as it is now.
+    std::string paths[2];
+    ConfigurationStore files[2] = {m_board->store, m_board->store};
+    for (int i = 0; i < 2; ++i) {
+        paths[i] = m_prompts->chooseOpenPath(kConfigFileFilter, "");
+        if (paths[i].empty() || !readConfigurationFile(files[i], paths[i], *m_prompts).loaded) return;
+    }
+    const std::string a = std::filesystem::path(paths[0]).filename().string();
+    const std::string b = std::filesystem::path(paths[1]).filename().string();
+    const ComparedSide first{&files[0], std::nullopt, true, cmpmsg::kIn + a};
+    const ComparedSide second{&files[1], std::nullopt, true, cmpmsg::kIn + b};
+    m_comparison->showComparison(comparisonText(std::string(cmpmsg::kComparing) + a + cmpmsg::kWith + b,
+                                                compareConfigurations(first, second, m_board->store.numberingBase)));
+}
+
 void MainWindow::restoreFromSafetyCopy() {
     if (boardBusy()) return;
     recordStep();

@@ -96,19 +96,27 @@ private slots:
         QCOMPARE(QString::fromLatin1(file.readAll()), c->text());
     }
 
-    void compareWithFileNamesTheFile() {
+    void compareWithFilesNamesThem() {
         QTemporaryDir dir;
         Window f(dir.path());
         ConfigurationStore other = f.store();
         other.pins[2].description = "Goods yard";
         const std::string path = dir.filePath("other.dat").toStdString();
+        const std::string same = dir.filePath("same.dat").toStdString();
         QVERIFY(writeConfigurationFile(other, path, SaveForm::Full, f.prompts));
+        QVERIFY(writeConfigurationFile(f.store(), same, SaveForm::Full, f.prompts));
+        const ConfigurationStore before = f.store();
         f.prompts.paths = {path};
         f.w->compareWithFile();
         ui::ComparisonWindow* c = f.w->comparisonWindow();
         QTRY_VERIFY(c->isVisible());
-        QVERIFY2(c->text().contains("Pin 3 (Goods yard): Description \"\" here, \"Goods yard\" in other.dat"),
+        QVERIFY2(c->text().contains("\nPin 3 (Goods yard): Description \"\" here, \"Goods yard\" in other.dat\n"),
                  qPrintable(c->text()));
+        f.prompts.paths = {same, path};
+        f.w->compareTwoFiles();
+        QVERIFY2(c->text().startsWith("Comparing same.dat with other.dat\n"), qPrintable(c->text()));
+        QVERIFY(c->text().contains("\nPin 3 (Goods yard): Description \"\" in same.dat, \"Goods yard\" in other.dat\n"));
+        QVERIFY(f.store() == before);
     }
 
     void writeAllKeepsACopyThatRestoresUndoably() {
