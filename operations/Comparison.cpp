@@ -148,8 +148,10 @@ private:
             if (a.devicePointer == 0 || b.devicePointer == 0)
                 text(cmpmsg::kDeviceDescription, a.deviceDescription, b.deviceDescription);
         }
-        if (aspectShapeOf(a.aspectConfig) != aspectShapeOf(b.aspectConfig) || a.aspectConfig != b.aspectConfig)
+        if (aspectShapeOf(a.aspectConfig) != aspectShapeOf(b.aspectConfig))
             differs(cmpmsg::kAspects, shapeText(a.aspectConfig), shapeText(b.aspectConfig));
+        else  // several bytes mean "no aspects"; the board keeps the one written
+            field(cmpmsg::kAspectConfigValue, a.aspectConfig, b.aspectConfig);
         field(cmpmsg::kInitialAspect, a.initAspect, b.initAspect);
         field(cmpmsg::kDccCount, a.dccAddressCount, b.dccAddressCount);
         field(cmpmsg::kXdccCount, a.xdccAddressCount, b.xdccAddressCount);

@@ -63,6 +63,7 @@ inline constexpr const char* kSerialStopBits = "Serial stop bits";
 inline constexpr const char* kDescription = "Description";
 inline constexpr const char* kDeviceDescription = "Device description";
 inline constexpr const char* kAspects = "Aspects";
+inline constexpr const char* kAspectConfigValue = "Aspect configuration";
 inline constexpr const char* kInitialAspect = "Initial aspect";
 inline constexpr const char* kDccCount = "DCC addresses";
 inline constexpr const char* kXdccCount = "eXtended DCC addresses";

@@ -87,6 +87,8 @@ private slots:
                                         << "Pin 3: Drive mode Logaritmic here, Linear on the board";
         QTest::newRow("shape") << none << Edit([](ConfigurationStore& s) { s.pins[0].aspectConfig = 2; })
                                << "Pin 1: Aspects 0 here, 12 on the board";
+        QTest::newRow("no aspects either way") << none << Edit([](ConfigurationStore& s) { s.pins[0].aspectConfig = 5; })
+                                               << "Pin 1: Aspect configuration 0 here, 5 on the board";
     }
     void namesTheItemWithBothValues() {
         QFETCH(Edit, setup);
