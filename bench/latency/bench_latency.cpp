@@ -8,7 +8,8 @@
 //     board's acknowledgement,
 // median and worst of N rounds each. Figures, no pass/fail.
 //
-//   bench_latency [--baud B] [--rounds N]     (default 19200, 15)
+//   bench_latency [--baud B] [--rounds N] [--tab T]
+//   (default 19200 baud, 15 rounds, the page shown: 0 General .. 2 Device Configuration)
 
 #include "MainWindow.h"
 
@@ -156,11 +157,12 @@ void printRow(const char* what, std::vector<double> v) {
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int baud = 19200, rounds = 15;
+    int baud = 19200, rounds = 15, tab = 0;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == "--baud") baud = args[++i].toInt();
         else if (args[i] == "--rounds") rounds = args[++i].toInt();
+        else if (args[i] == "--tab") tab = args[++i].toInt();
     }
 
     QTemporaryDir dir;
@@ -192,6 +194,7 @@ int main(int argc, char* argv[]) {
                      prompts.last.c_str());
         return 1;
     }
+    window.tabs()->setCurrentIndex(tab);
     auto button = [&](const char* name) { return window.findChild<QAbstractButton*>(name); };
 
     // 1. A whole paced Read All, with the GUI timer's largest gap.
@@ -227,9 +230,9 @@ int main(int argc, char* argv[]) {
     tick.stop();
     QObject::disconnect(ended);
     const double readSeconds = ms(Steady::now() - readStart) / 1000.0;
-    std::printf("paced Read All at %d baud: %.2f s, %zu ticks of a 10 ms timer, largest gap %.2f ms, "
+    std::printf("page %d; paced Read All at %d baud: %.2f s, %zu ticks of a 10 ms timer, largest gap %.2f ms, "
                 "the gap at the job's end %.2f ms, messages %d\n",
-                baud, readSeconds, gaps.size(), gaps.empty() ? 0.0 : *std::max_element(gaps.begin(), gaps.end()),
+                tab, baud, readSeconds, gaps.size(), gaps.empty() ? 0.0 : *std::max_element(gaps.begin(), gaps.end()),
                 endGap, prompts.messages);
 
     std::printf("%-44s %4s %10s %10s %10s\n", "figure (ms)", "n", "median", "best", "worst");
