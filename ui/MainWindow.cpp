@@ -6,6 +6,7 @@
 #include "ConfigurationFile.h"
 #include "NumberField.h"
 #include "NumberingBase.h"
+#include "PortFollower.h"
 #include "SerialPortSource.h"
 #include "SimulatedBoardPort.h"
 #include "StandardDeviceFile.h"
@@ -133,12 +134,6 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     m_history.reset(m_board->store);
     refreshHistoryControls();
     m_timer1->start();
-    // Adapters plugged in and out: the list follows without "Refresh".
-    m_portTimer = new QTimer(this);
-    m_portTimer->setObjectName("TimerPorts");
-    m_portTimer->setInterval(1000);
-    connect(m_portTimer, &QTimer::timeout, this, &MainWindow::followPorts);
-    m_portTimer->start();
     resize(sizeHint().expandedTo(QSize(1000, 700)));
 }
 
@@ -423,23 +418,7 @@ void MainWindow::refreshTopStrip() {
 }
 
 void MainWindow::refreshPortList() {
-    const QSignalBlocker block(m_comboPort);
-    m_comboPort->clear();
-    for (const PortEntry& e : m_board->setup.ports()) {
-        m_comboPort->addItem(q(e.label));
-        if (!e.description.empty())
-            m_comboPort->setItemData(m_comboPort->count() - 1, q(e.description), Qt::ToolTipRole);
-    }
-    // A refilled list has nothing chosen: no port opens by itself.
-    m_comboPort->setCurrentIndex(-1);
-    m_comboPort->setEditText(QString());
-    if (const auto& chosen = m_board->setup.chosenPort(); chosen && m_board->setup.portOpen()) {
-        const int i = m_comboPort->findText(q(chosen->label));
-        if (i >= 0)
-            m_comboPort->setCurrentIndex(i);
-        else
-            m_comboPort->setEditText(q(chosen->path));
-    }
+    if (m_portFollower) m_portFollower->show(PortListView::of(m_board->setup));
 }
 
 // ------------------------------------------------------------------ top strip
@@ -731,51 +710,6 @@ void MainWindow::showOverview() {
     m_overview->activateWindow();
 }
 
-// ------------------------------------------------------------------ ports that come and go
-
-void MainWindow::followPorts() {
-    // Never behind the user's work: the next tick comes soon enough.
-    if (boardBusy() || !m_board->store.pendingOperation.empty()) return;
-    struct Result {
-        bool listChanged = false;
-        bool lost = false;
-        bool reopened = false;
-        std::string path;
-    };
-    auto result = std::make_shared<Result>();
-    // Not through post(): this job redraws only the port list, so that a
-    // value being typed in the top strip is not drawn over every second.
-    jobStarted();
-    m_worker->post(
-        [result, b = m_board.get()] {
-            result->listChanged = b->setup.followPortList().any();
-            if (b->setup.chosenPortLost()) result->reopened = b->setup.reopenReturnedPort();
-            result->lost = b->setup.chosenPortLost();
-            if (b->setup.chosenPort()) result->path = b->setup.chosenPort()->path;
-        },
-        [this, result] {
-            jobEnded();
-            if (result->lost || result->reopened) refreshBoardState();  // another port: the image is gone
-            if (result->listChanged || result->reopened || (result->lost && !m_portLostShown)) {
-                // A path being typed into the list stays.
-                QLineEdit* edit = m_comboPort->lineEdit();
-                const bool typing = edit->hasFocus() && edit->isModified();
-                const QString typed = edit->text();
-                refreshPortList();
-                if (typing) edit->setText(typed);
-            }
-            if (result->lost && !m_portLostShown) {
-                m_portLostShown = true;
-                m_portState->setText(QString::fromLatin1(msg::kPortWentAway));
-                m_portState->setToolTip(q(result->path));
-            } else if (result->reopened) {
-                m_portLostShown = false;
-                m_portState->setText(QString::fromLatin1(msg::kPortOpenedAgain));
-                m_portState->setToolTip(q(result->path));
-            }
-        });
-}
-
 void MainWindow::showTrafficLog() {
     m_trafficLog->show();
     m_trafficLog->raise();
@@ -787,15 +721,14 @@ void MainWindow::showTrafficLog() {
 void MainWindow::startUp(const MainWindowOptions& options) {
     BoardContext& b = *m_board;
     // 1. The store has its start-up values (the board context set them).
-    // 2. The port list.
+    // 2. The port list: its sources here, the listing below once the pages are drawn.
     if (options.systemPorts) {
         m_serialPorts = std::make_unique<SerialPortSource>();
         b.setup.addPortSource(*m_serialPorts);
     }
     m_simulatedBoard = std::make_unique<sim::SimulatedBoardSource>(m_clock);
     b.setup.addPortSource(*m_simulatedBoard);
-    b.setup.refreshPortList();
-    refreshPortList();
+    if (options.extraPorts) b.setup.addPortSource(*options.extraPorts);
     // 3. Event control: the action boxes (all -1) into every pin, then shown.
     b.events.copyToAll();
     b.events.showPinEvents();
@@ -818,6 +751,9 @@ void MainWindow::startUp(const MainWindowOptions& options) {
     loadDeviceList(b.store, m_deviceList, *m_prompts, path);
     applyRefreshes({Refresh::DeviceList});
 
+    // The ports are listed by the board's first job, while the window shows:
+    // posted only now, since the pages draw nothing while a job runs.
+    m_portFollower = new PortFollower(*this, options.portFolders, m_serialPorts || options.extraPorts);
     openStartPort(options);
 }
 

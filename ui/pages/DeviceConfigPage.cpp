@@ -359,7 +359,7 @@ void DeviceConfigPage::showPin() {
     m_dccCount->setText(QString::fromStdString(v.dccCountText));
     m_xdccCount->setText(QString::fromStdString(v.xdccCountText));
     m_pellamCount->setText(QString::fromStdString(v.pellamCountText));
-    m_grid->refreshAllRows();
+    // The step rows are drawn once, by applyShape, with the shape's row count.
     {
         const QSignalBlocker block(m_shape);
         m_shapeOptions[v.shapeOption]->setChecked(true);

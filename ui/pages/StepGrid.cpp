@@ -32,6 +32,22 @@ constexpr const char* kFieldStartTexts[kStepFields] = {"00", "000", "00", "0"};
 constexpr const char* kHelpToolTip = "Double-click for help-tool";
 constexpr int kColumnStep = 0, kColumnInstruction = 1, kColumnFade = 2, kColumnFirstField = 3, kColumnTime = 7;
 
+// A redraw touches only what differs: an end-of-job redraw of nine rows then
+// costs no relayout or repaint where nothing changed.
+void setTextIfDifferent(QLabel* l, const QString& text) {
+    if (l->text() != text) l->setText(text);
+}
+void setTextIfDifferent(QLineEdit* e, const QString& text) {
+    // A modified box gets the text anyway: setText also ends its modified state.
+    if (e->text() != text || e->isModified()) e->setText(text);
+}
+void setBaseIfDifferent(QLineEdit* e, const QColor& colour) {
+    if (e->palette().color(QPalette::Base) == colour) return;
+    QPalette p = e->palette();
+    p.setColor(QPalette::Base, colour);
+    e->setPalette(p);
+}
+
 QString indexed(const char* name, int i) { return QStringLiteral("%1(%2)").arg(QString::fromLatin1(name)).arg(i); }
 
 QLabel* header(const char* name, const char* text, QWidget* parent) {
@@ -140,20 +156,19 @@ void StepGrid::show(int row, const StepRowView& view, int committedField) {
         w.fade->setChecked(view.fadeChecked);
     }
     w.fade->setVisible(view.fadeAllowed && row < m_visibleRows);
+    const QColor usedBase = palette().color(QPalette::Base), unusedBase = palette().color(QPalette::Button);
     for (int f = 0; f < kStepFields; ++f) {
         QLineEdit* e = w.fields[f];
         // A commit of one box leaves what is typed in the others to their own commits.
         if (committedField < 0 || committedField == f || !view.used[f]) {
             const QSignalBlocker block(e);
-            e->setText(QString::fromStdString(view.texts[f]));
+            setTextIfDifferent(e, QString::fromStdString(view.texts[f]));
         }
-        QPalette p = e->palette();
-        p.setColor(QPalette::Base, palette().color(view.used[f] ? QPalette::Base : QPalette::Button));
-        e->setPalette(p);
-        m_headFields[f]->setText(QString::fromStdString(view.headers[f]));
+        setBaseIfDifferent(e, view.used[f] ? usedBase : unusedBase);
+        setTextIfDifferent(m_headFields[f], QString::fromStdString(view.headers[f]));
     }
-    m_headFade->setText(QString::fromStdString(view.fadeHeader));
-    w.time->setText(QString::fromStdString(view.duration));
+    setTextIfDifferent(m_headFade, QString::fromStdString(view.fadeHeader));
+    setTextIfDifferent(w.time, QString::fromStdString(view.duration));
 }
 
 void StepGrid::setVisibleRows(int count) {
