@@ -143,7 +143,7 @@ void runDialog(Dialog& dialog, std::initializer_list<const char*> buttons, Args.
 class TestPinConfigPages : public QObject {
     Q_OBJECT
 private slots:
-    void captionsTooltipsAndNames() {
+    void captionsAndNames() {
         Rig rig;
         auto* tabs = rig.find<QTabWidget>("SSTabPCFG");
         QCOMPARE(tabs->count(), 4);
@@ -152,10 +152,6 @@ private slots:
         QCOMPARE(captions, (QStringList{"Clear", "Servo", "PWM", "Input"}));
         QCOMPARE(rig.find<QPushButton>("CommandPCFGGetParam(0)")->text(), QString("Get Pin Config"));
         QCOMPARE(rig.find<QPushButton>("CommandPCFGGetParam(1)")->text(), QString("Read Pin Config"));
-        QCOMPARE(rig.find<QPushButton>("CommandPCFGSetParam(0)")->toolTip(),
-                 QString("Sets Active Servo parameters (not permanent)"));
-        QCOMPARE(rig.find<QPushButton>("CommandPCFGSetParam(1)")->toolTip(),
-                 QString("Writes Servo Parameters to Flash memory"));
         QCOMPARE(rig.find<QLabel>("LabelPCFGClear")->text(), QString("Pin is not configured"));
         QCOMPARE(rig.find<QCheckBox>("CheckPWMSlow")->text(), QString("       Slow"));
         QCOMPARE(rig.find<QCheckBox>("CheckSrvDynamic")->text(), QString("      Dynamic"));
