@@ -2,6 +2,7 @@
 // operations against the in-process simulated board, and Write Changes,
 // which writes only what differs from it.
 #include "BoardContext.h"
+#include "FramePayload.h"
 #include "BoardImageMessages.h"
 #include "DemoBoard.h"
 #include "GeneralTransactions.h"
@@ -45,19 +46,7 @@ struct Rig {
     BoardContext board{clock, prompts, progress};
 };
 
-// The payload of every board request the tool wrote, in order.
-Payloads requestPayloads(const FrameLog& log) {
-    Payloads out;
-    for (const FrameRecord& r : log.records()) {
-        if (r.direction != Direction::FromTool || r.kind != FrameKind::Request) continue;
-        const int header = r.bytes[1] & 0x7F;
-        std::size_t at = (header & 0x10) ? 3 : 2;
-        std::vector<int> payload;
-        for (int i = 0; i < (header & 0x0F); ++i) payload.push_back(r.bytes[at++] & 0x7F);
-        out.push_back(payload);
-    }
-    return out;
-}
+using test::requestPayloads;
 
 // Edits of several kinds: a step, an event action, the identification
 // string, a general number and a pin's whole shape.

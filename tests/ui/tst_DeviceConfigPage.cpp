@@ -3,6 +3,7 @@
 // read from the simulated line as soon as the click returns.
 
 #include "BoardContext.h"
+#include "FramePayload.h"
 #include "CalculatorTools.h"
 #include "DeviceConfigPage.h"
 #include "InstructionTable.h"
@@ -106,13 +107,11 @@ std::vector<std::vector<int>> framesSince(const sim::FrameLog& log, std::size_t 
         const sim::FrameRecord& r = log.records()[i];
         if (r.direction != sim::Direction::FromTool) continue;
         if (r.kind == sim::FrameKind::Request) {
-            const int size = r.bytes[1] & 15;
-            const std::size_t first = (r.bytes[1] & 0x10) ? 3 : 2;
-            std::vector<int> p;
-            for (int k = 0; k < size; ++k) p.push_back(r.bytes[first + std::size_t(k)] & 0x7F);
-            out.push_back(p);
+            out.push_back(test::requestPayload(r.bytes));
         } else if (r.kind == sim::FrameKind::Pellam) {
-            out.push_back({'P', r.bytes[0], r.bytes[1] & 0x7F, r.bytes[2] & 0x7F, r.bytes[3] & 0x7F});
+            std::vector<int> p{'P'};
+            for (int v : test::pellamFields(r.bytes)) p.push_back(v);
+            out.push_back(p);
         }
     }
     return out;
