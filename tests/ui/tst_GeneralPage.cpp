@@ -195,6 +195,7 @@ private slots:
         // A cancelled dialog changes nothing. The unsaved edits are given up
         // when asked.
         f.prompts.answers = {PromptAnswer::Discard, PromptAnswer::Discard};
+        f.prompts.paths = {""};
         f.click("CommandLoad");
         QCOMPARE(f.text("TextGenDCCAddress"), QString("7"));
         f.prompts.paths = {path};
@@ -219,6 +220,7 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(bool, saves);
         WindowFixture f("");
+        if (saves) f.prompts.paths = {""};  // the dialog is cancelled
         QTest::mousePress(f.get<QWidget>("CommandSave"), Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers));
         QTest::mouseRelease(f.get<QWidget>("CommandSave"), Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers));
         QCoreApplication::processEvents();
