@@ -193,14 +193,49 @@ private slots:
         QCOMPARE(box("TextPAspDesc")->text(), store().currentPin == 11 ? QString("Eleven") : QString());
     }
 
-    void pinSpinner_commitsThePendingStepEditsOfTheOldPinFirst() {
+    // An arrow moves to the next pin or aspect; what was typed in a step
+    // box still goes to the step it was typed for.
+    void spinner_commitsThePendingStepEditsOfTheOldRowsFirst_data() {
+        QTest::addColumn<QString>("spinner");
+        QTest::addColumn<int>("pin");
+        QTest::addColumn<int>("aspect");
+        QTest::newRow("pin") << "UpDownPAspOutput" << 1 << 0;
+        QTest::newRow("aspect") << "UpDownPAspAspect" << 0 << 1;
+    }
+    void spinner_commitsThePendingStepEditsOfTheOldRowsFirst() {
+        QFETCH(QString, spinner);
         store().pins[0].aspectConfig = kAspectConfig4x9;
         step(0, 0, 0) = AspectStep{kWait, 0, 0, 0, 0, 0};
         page->showPin();
         box("TextPAspPar2(0)")->setText("12");  // typed, not yet committed
-        QTest::mouseClick(find("UpDownPAspOutput")->findChild<QToolButton*>("up"), Qt::LeftButton);
-        QCOMPARE(int(store().currentPin), 1);
+        QTest::mouseClick(find(spinner)->findChild<QToolButton*>("up"), Qt::LeftButton);
+        QTEST(int(store().currentPin), "pin");
+        QTEST(int(store().currentAspect), "aspect");
         QCOMPARE(int(step(0, 0, 0).par2), 12);
+        QCOMPARE(box("TextPAspPar2(0)")->text(), QString("0"));  // the new row's own step
+    }
+
+    // The pin's and the aspect's descriptions are two texts of their own.
+    void description_typedIsStoredWhereItBelongs_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pinText");
+        QTest::addColumn<QString>("aspectText");
+        QTest::newRow("pin") << "TextPAspDesc" << "Yard" << "Old";
+        QTest::newRow("aspect") << "TextPAspAspDesc" << "Pin" << "Yard";
+    }
+    void description_typedIsStoredWhereItBelongs() {
+        QFETCH(QString, name);
+        store().pins[4].aspectConfig = kAspectConfig12x3;
+        store().pins[4].description = "Pin";
+        store().pins[4].aspects[2].description = "Old";
+        selectPin(5);
+        type("TextPAspAspect", "2");
+        box(name)->clear();
+        QTest::keyClicks(box(name), "Yard");
+        QTEST(QString::fromStdString(store().pins[4].description), "pinText");
+        QTEST(QString::fromStdString(store().pins[4].aspects[2].description), "aspectText");
+        QCOMPARE(QString::fromStdString(store().pins[4].aspects[1].description), QString());
+        QCOMPARE(QString::fromStdString(store().pins[3].description), QString());
     }
 
     void twelveToFour_limitsTheBoxButKeepsShowingTheAspect() {
