@@ -219,6 +219,17 @@ private slots:
         QCOMPARE(t.status(), (BoardSyncStatus{BoardSync::InSync, 0}));
     }
 
+    // Write All would stop at a value that cannot travel: whatever it would
+    // have sent before that, the board does not hold the store.
+    void plan_thatStopsPartWay_isNotInSync() {
+        Rig t;
+        t.readWhole();
+        t.board.store.general.dccAddress = "70000";
+        QVERIFY(!planWriteAll(t.board.store, t.board.events.enableMap()).runsThrough);
+        QCOMPARE(t.status(), (BoardSyncStatus{BoardSync::ChangesNotWritten, 1}));
+        QCOMPARE(boardSyncLabel(t.status()), std::string("Board: 1 change not written"));
+    }
+
     void writeChanges_sendsOnlyTheChanges_andLeavesTheBoardAsWriteAllWould() {
         Rig t;
         t.readWhole();
