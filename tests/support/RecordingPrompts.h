@@ -48,6 +48,12 @@ public:
         for (const auto& e : entries) out.push_back(e.text);
         return out;
     }
+    // Every text so far on one line, for a failure message.
+    std::string joined() const {
+        std::string out;
+        for (const auto& e : entries) out += (out.empty() ? "" : " | ") + e.text;
+        return out;
+    }
     void clear() { entries.clear(); dialogs.clear(); }
 
     std::vector<Entry> entries;

@@ -170,9 +170,12 @@ private slots:
         page->show();
         QVERIFY(QTest::qWaitForWindowExposed(page.get()));
     }
+    // A message that the test did not look for (and then clear) fails it.
     void cleanup() {
+        const std::string left = host->recorded.joined();
         page.reset();
         host.reset();
+        QVERIFY2(left.empty(), ("not expected: " + left).c_str());
     }
 
     void pinBox_limitsToTheShownRange_data() {
@@ -446,6 +449,7 @@ private slots:
         QTest::mouseDClick(box("TextPAspPar1(0)"), Qt::LeftButton);
         QCOMPARE(host->recorded.texts(),
                  std::vector<std::string>{"Help tool not available for this box with the selected command"});
+        host->recorded.clear();
         QVERIFY(!page->findChild<QDialog*>("dlgTarvexCalcPattern"));
     }
 
@@ -534,6 +538,7 @@ private slots:
         QCOMPARE(framesSince(host->log(), mark), expected);
         QCOMPARE(host->recorded.entries.size(), std::size_t(help ? 1 : 0));
         if (help) QVERIFY(host->recorded.texts()[0].rfind("Test = Send Tarvex Set Aspect", 0) == 0);
+        host->recorded.clear();
     }
 
     void testButton_rightButtonDoesNothing() {
@@ -567,6 +572,7 @@ private slots:
         const std::size_t mark = host->log().records().size();
         QTest::mouseClick(find<QPushButton>("CommandWriteDevice"), Qt::LeftButton);
         QCOMPARE(host->recorded.texts(), std::vector<std::string>{"Referral is not a device"});
+        host->recorded.clear();
         QCOMPARE(host->log().records().size(), mark);
     }
 
@@ -623,6 +629,7 @@ private slots:
     void loadDevice_withoutAName_asksForOne() {
         QTest::mouseClick(find<QPushButton>("CommandPAspPreLoad"), Qt::LeftButton);
         QCOMPARE(host->recorded.texts(), std::vector<std::string>{"Select Devicename to load"});
+        host->recorded.clear();
     }
 
     void saveDevice_fromAReferralToAMember_refuses() {
@@ -632,6 +639,7 @@ private slots:
         QTest::mouseClick(find<QPushButton>("CommandSaveDevice"), Qt::LeftButton);
         QCOMPARE(host->recorded.texts(), std::vector<std::string>{"Referral is not a device"});
         QVERIFY(host->recorded.dialogs.empty());
+        host->recorded.clear();
     }
 
     void edits_whileAJobOwnsTheStore_waitAndTheStoreIsShownAfter() {
@@ -719,6 +727,7 @@ private slots:
                                .arg(w->width()).arg(w->height()).arg(need.width()).arg(need.height());
         }
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("; ")));
+        QVERIFY2(f.prompts.entries.empty(), f.prompts.joined().c_str());
     }
 
     void testButton_sendsThroughTheBoardThread_data() {
