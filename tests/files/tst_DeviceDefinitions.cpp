@@ -384,6 +384,7 @@ private slots:
         DeviceList list;
         RecordingPrompts prompts;
         // The standard file is missing and the user cancels the dialog.
+        prompts.paths = {""};
         QVERIFY(!loadDeviceList(s, list, prompts, newPath()));
         QCOMPARE(prompts.texts(), (std::vector<std::string>{kCannotFindStandardDeviceFile,
                                                             kNoDeviceConfigurationAvailable}));
@@ -430,6 +431,7 @@ private slots:
         QCOMPARE(QString::fromStdString(prompts.texts().back()), message.replace("%1", QString::fromStdString(path)));
         QCOMPARE(prompts.entries.back().icon, PromptIcon::Exclamation);
         // A cancelled dialog.
+        prompts.paths = {""};
         QVERIFY(!reloadDeviceDefinitions(s, list, prompts, false));
         QCOMPARE(prompts.texts().back(), std::string(kNoDeviceFileSelected));
         QVERIFY(list == listBefore);

@@ -3,6 +3,7 @@
 // read from the simulated line as soon as the click returns.
 
 #include "BoardContext.h"
+#include "FramePayload.h"
 #include "CalculatorTools.h"
 #include "DeviceConfigPage.h"
 #include "InstructionTable.h"
@@ -106,13 +107,11 @@ std::vector<std::vector<int>> framesSince(const sim::FrameLog& log, std::size_t 
         const sim::FrameRecord& r = log.records()[i];
         if (r.direction != sim::Direction::FromTool) continue;
         if (r.kind == sim::FrameKind::Request) {
-            const int size = r.bytes[1] & 15;
-            const std::size_t first = (r.bytes[1] & 0x10) ? 3 : 2;
-            std::vector<int> p;
-            for (int k = 0; k < size; ++k) p.push_back(r.bytes[first + std::size_t(k)] & 0x7F);
-            out.push_back(p);
+            out.push_back(test::requestPayload(r.bytes));
         } else if (r.kind == sim::FrameKind::Pellam) {
-            out.push_back({'P', r.bytes[0], r.bytes[1] & 0x7F, r.bytes[2] & 0x7F, r.bytes[3] & 0x7F});
+            std::vector<int> p{'P'};
+            for (int v : test::pellamFields(r.bytes)) p.push_back(v);
+            out.push_back(p);
         }
     }
     return out;
@@ -171,9 +170,12 @@ private slots:
         page->show();
         QVERIFY(QTest::qWaitForWindowExposed(page.get()));
     }
+    // A message that the test did not look for (and then clear) fails it.
     void cleanup() {
+        const std::string left = host->recorded.joined();
         page.reset();
         host.reset();
+        QVERIFY2(left.empty(), ("not expected: " + left).c_str());
     }
 
     void pinBox_limitsToTheShownRange_data() {
@@ -194,14 +196,49 @@ private slots:
         QCOMPARE(box("TextPAspDesc")->text(), store().currentPin == 11 ? QString("Eleven") : QString());
     }
 
-    void pinSpinner_commitsThePendingStepEditsOfTheOldPinFirst() {
+    // An arrow moves to the next pin or aspect; what was typed in a step
+    // box still goes to the step it was typed for.
+    void spinner_commitsThePendingStepEditsOfTheOldRowsFirst_data() {
+        QTest::addColumn<QString>("spinner");
+        QTest::addColumn<int>("pin");
+        QTest::addColumn<int>("aspect");
+        QTest::newRow("pin") << "UpDownPAspOutput" << 1 << 0;
+        QTest::newRow("aspect") << "UpDownPAspAspect" << 0 << 1;
+    }
+    void spinner_commitsThePendingStepEditsOfTheOldRowsFirst() {
+        QFETCH(QString, spinner);
         store().pins[0].aspectConfig = kAspectConfig4x9;
         step(0, 0, 0) = AspectStep{kWait, 0, 0, 0, 0, 0};
         page->showPin();
         box("TextPAspPar2(0)")->setText("12");  // typed, not yet committed
-        QTest::mouseClick(find("UpDownPAspOutput")->findChild<QToolButton*>("up"), Qt::LeftButton);
-        QCOMPARE(int(store().currentPin), 1);
+        QTest::mouseClick(find(spinner)->findChild<QToolButton*>("up"), Qt::LeftButton);
+        QTEST(int(store().currentPin), "pin");
+        QTEST(int(store().currentAspect), "aspect");
         QCOMPARE(int(step(0, 0, 0).par2), 12);
+        QCOMPARE(box("TextPAspPar2(0)")->text(), QString("0"));  // the new row's own step
+    }
+
+    // The pin's and the aspect's descriptions are two texts of their own.
+    void description_typedIsStoredWhereItBelongs_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pinText");
+        QTest::addColumn<QString>("aspectText");
+        QTest::newRow("pin") << "TextPAspDesc" << "Yard" << "Old";
+        QTest::newRow("aspect") << "TextPAspAspDesc" << "Pin" << "Yard";
+    }
+    void description_typedIsStoredWhereItBelongs() {
+        QFETCH(QString, name);
+        store().pins[4].aspectConfig = kAspectConfig12x3;
+        store().pins[4].description = "Pin";
+        store().pins[4].aspects[2].description = "Old";
+        selectPin(5);
+        type("TextPAspAspect", "2");
+        box(name)->clear();
+        QTest::keyClicks(box(name), "Yard");
+        QTEST(QString::fromStdString(store().pins[4].description), "pinText");
+        QTEST(QString::fromStdString(store().pins[4].aspects[2].description), "aspectText");
+        QCOMPARE(QString::fromStdString(store().pins[4].aspects[1].description), QString());
+        QCOMPARE(QString::fromStdString(store().pins[3].description), QString());
     }
 
     void twelveToFour_limitsTheBoxButKeepsShowingTheAspect() {
@@ -412,6 +449,7 @@ private slots:
         QTest::mouseDClick(box("TextPAspPar1(0)"), Qt::LeftButton);
         QCOMPARE(host->recorded.texts(),
                  std::vector<std::string>{"Help tool not available for this box with the selected command"});
+        host->recorded.clear();
         QVERIFY(!page->findChild<QDialog*>("dlgTarvexCalcPattern"));
     }
 
@@ -500,6 +538,7 @@ private slots:
         QCOMPARE(framesSince(host->log(), mark), expected);
         QCOMPARE(host->recorded.entries.size(), std::size_t(help ? 1 : 0));
         if (help) QVERIFY(host->recorded.texts()[0].rfind("Test = Send Tarvex Set Aspect", 0) == 0);
+        host->recorded.clear();
     }
 
     void testButton_rightButtonDoesNothing() {
@@ -533,6 +572,7 @@ private slots:
         const std::size_t mark = host->log().records().size();
         QTest::mouseClick(find<QPushButton>("CommandWriteDevice"), Qt::LeftButton);
         QCOMPARE(host->recorded.texts(), std::vector<std::string>{"Referral is not a device"});
+        host->recorded.clear();
         QCOMPARE(host->log().records().size(), mark);
     }
 
@@ -589,6 +629,7 @@ private slots:
     void loadDevice_withoutAName_asksForOne() {
         QTest::mouseClick(find<QPushButton>("CommandPAspPreLoad"), Qt::LeftButton);
         QCOMPARE(host->recorded.texts(), std::vector<std::string>{"Select Devicename to load"});
+        host->recorded.clear();
     }
 
     void saveDevice_fromAReferralToAMember_refuses() {
@@ -598,6 +639,7 @@ private slots:
         QTest::mouseClick(find<QPushButton>("CommandSaveDevice"), Qt::LeftButton);
         QCOMPARE(host->recorded.texts(), std::vector<std::string>{"Referral is not a device"});
         QVERIFY(host->recorded.dialogs.empty());
+        host->recorded.clear();
     }
 
     void edits_whileAJobOwnsTheStore_waitAndTheStoreIsShownAfter() {
@@ -685,6 +727,7 @@ private slots:
                                .arg(w->width()).arg(w->height()).arg(need.width()).arg(need.height());
         }
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("; ")));
+        QVERIFY2(f.prompts.entries.empty(), f.prompts.joined().c_str());
     }
 
     void testButton_sendsThroughTheBoardThread_data() {

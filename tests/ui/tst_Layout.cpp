@@ -51,6 +51,7 @@ private slots:
                                .arg(w->width()).arg(w->height()).arg(need.width()).arg(need.height());
         }
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("; ")));
+        QVERIFY2(f.prompts.entries.empty(), f.prompts.joined().c_str());  // showing a page says nothing
     }
 };
 
