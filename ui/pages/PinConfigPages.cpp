@@ -345,7 +345,11 @@ void PinConfigPages::showConfigurationPage() {
         const QSignalBlocker block(m_tabs);
         m_tabs->setCurrentIndex(static_cast<int>(*v.page));
     }
-    for (const ParameterBoxValue& b : v.boxes) field(b.box->control)->setValue(b.shown);
+    for (const ParameterBoxValue& b : v.boxes) {
+        NumberField* f = field(b.box->control);
+        f->setValue(b.shown);
+        f->lineEdit()->setModified(false);  // what the store holds is nothing pending
+    }
     switch (*v.page) {
     case PinConfigPage::Servo: {
         const QSignalBlocker blockSlider(m_sliderServo);
@@ -405,6 +409,7 @@ void PinConfigPages::choosePage(int index) {
 }
 
 void PinConfigPages::boxCommitted(const PinParameterBox& box, int value) {
+    if (NumberField* f = field(box.control)) f->lineEdit()->setModified(false);
     editPin([&box, value](PinRecord& r) {
         // A box left after its page was replaced (another tab, another type)
         // must not write into a configuration it does not belong to.
@@ -421,7 +426,14 @@ void PinConfigPages::boxTextEdited(const PinParameterBox& box, const QString& te
 void PinConfigPages::commitAll() {
     const int tab = m_tabs->currentIndex();
     if (tab < 0 || tab >= kPinConfigPageCount) return;
-    for (const PinParameterBox* b : commitAllBoxes(static_cast<PinConfigPage>(tab))) field(b->control)->commitTyped();
+    // Only what was typed is pending: a box that shows the store is not
+    // committed again, so a value it cannot show stays as it is stored.
+    for (const PinParameterBox* b : commitAllBoxes(static_cast<PinConfigPage>(tab))) {
+        NumberField* f = field(b->control);
+        if (!f->lineEdit()->isModified()) continue;
+        f->commitTyped();
+        f->lineEdit()->setModified(false);
+    }
 }
 
 void PinConfigPages::servoFlagsClicked() {

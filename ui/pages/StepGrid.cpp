@@ -126,7 +126,9 @@ int StepGrid::numberingBase() const { return m_host.board().store.numberingBase;
 void StepGrid::refreshRow(int row) { show(row, tarvex::refreshRow(step(row), currentPin(), numberingBase())); }
 
 void StepGrid::refreshAllRows() {
-    for (int r = 0; r < kStepRows; ++r) refreshRow(r);
+    // The rows are independent; drawn last to first, the shared parameter
+    // headers end up describing row 0.
+    for (int r = kStepRows - 1; r >= 0; --r) refreshRow(r);
 }
 
 void StepGrid::show(int row, const StepRowView& view, int committedField) {
@@ -182,14 +184,19 @@ void StepGrid::refreshRowLater(int row) {
 void StepGrid::commit(int row, StepField field) {
     // While a job owns the store, the typed text waits for the next commit.
     if (m_host.boardBusy()) return;
-    const int entry = integerValue(m_rows[row].fields[int(field)]->text().toStdString());
+    QLineEdit* box = m_rows[row].fields[int(field)];
+    const int entry = integerValue(box->text().toStdString());
     show(row, commitField(step(row), field, entry, currentPin(), numberingBase()), int(field));
+    box->setModified(false);
 }
 
 void StepGrid::commitVisibleRows() {
+    // Only what was typed is pending: a box that shows the store is not
+    // committed again, so a value it cannot show keeps its stored form.
     for (int r = 0; r < kStepRows; ++r) {
         if (!m_rows[r].fields[0]->isVisibleTo(this)) continue;
-        for (int f = 0; f < kStepFields; ++f) commit(r, StepField(f));
+        for (int f = 0; f < kStepFields; ++f)
+            if (m_rows[r].fields[f]->isModified()) commit(r, StepField(f));
     }
 }
 
