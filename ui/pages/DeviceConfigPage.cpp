@@ -98,7 +98,7 @@ DeviceConfigPage::DeviceConfigPage(PageHost& host, QWidget* parent, DeviceList* 
     m_stepFrame = new QGroupBox(QStringLiteral("AspDetails"), this);
     m_stepFrame->setObjectName(QStringLiteral("FrameAspdetails"));
     auto* stepFrameLayout = new QVBoxLayout(m_stepFrame);
-    stepFrameLayout->setContentsMargins(6, 2, 6, 4);
+    stepFrameLayout->setContentsMargins(6, 0, 6, 2);
     m_grid = new StepGrid(host, m_stepFrame);
     stepFrameLayout->addWidget(m_grid);
     connect(m_grid, &StepGrid::stepLabelClicked, this, &DeviceConfigPage::openStepTools);
@@ -133,6 +133,7 @@ DeviceConfigPage::DeviceConfigPage(PageHost& host, QWidget* parent, DeviceList* 
         retainSizeWhenHidden(w);
 
     auto* page = new QHBoxLayout(this);
+    page->setContentsMargins(4, 2, 4, 2);
     page->addLayout(left);
     page->addLayout(middle, 1);
 
@@ -380,7 +381,6 @@ QWidget* DeviceConfigPage::buildButtons() {
         connect(b, &QPushButton::clicked, this, [this, op] { m_host.requestOperation(op); });
         if (op == OperationName::PAspReadPin) m_readAsps = b;
         if (op == OperationName::PAspWritePin) m_writeAsps = b;
-        retainSizeWhenHidden(b);  // the expert buttons come and go in place
     }
     grid->setColumnStretch(3, 1);
     return box;

@@ -54,7 +54,7 @@ StepGrid::StepGrid(PageHost& host, QWidget* parent)
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(2);
+    grid->setVerticalSpacing(1);
     grid->addWidget(m_headStep, 0, kColumnStep);
     grid->addWidget(m_headInstruction, 0, kColumnInstruction);
     grid->addWidget(m_headFade, 0, kColumnFade);
@@ -113,6 +113,9 @@ StepGrid::StepGrid(PageHost& host, QWidget* parent)
     }
     grid->setColumnStretch(kColumnTime + 1, 1);
     grid->setRowStretch(kStepRows + 1, 1);
+    // Room for all nine rows whatever the shape shows, so that the page
+    // keeps its size when the shape changes.
+    setMinimumHeight(sizeHint().height());
 }
 
 AspectStep& StepGrid::step(int row) {

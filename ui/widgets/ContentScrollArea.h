@@ -1,0 +1,25 @@
+#pragma once
+// The main window's content inside a scroll area that asks for the content's
+// whole size (QScrollArea's own hint is capped at a few dozen lines), so
+// that the window opens as large as its content wants, and that can still be
+// made as small as a screen requires: the content then scrolls.
+
+#include <QScrollArea>
+
+namespace tarvex::ui {
+
+class ContentScrollArea : public QScrollArea {
+public:
+    // Room left above a window for its frame's title bar.
+    static constexpr int kTitleBarAllowance = 32;
+
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override {
+        const int f = 2 * frameWidth();
+        return widget() ? widget()->sizeHint() + QSize(f, f) : QScrollArea::sizeHint();
+    }
+    QSize minimumSizeHint() const override { return {160, 120}; }
+};
+
+}  // namespace tarvex::ui
