@@ -5,6 +5,7 @@
 #include "BoardWorker.h"
 #include "ConfigurationFile.h"
 #include "ContentScrollArea.h"
+#include "LinkMessages.h"
 #include "NumberField.h"
 #include "NumberingBase.h"
 #include "SerialPortSource.h"
@@ -43,6 +44,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tarvex::ui {
 
@@ -110,7 +113,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     scroll->setWidgetResizable(true);
     m_content = new QWidget;
     m_content->setObjectName("content");
-    auto* contentLayout = new QVBoxLayout(m_content);
+    auto* contentLayout = new ContentLayout(m_content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     buildTopStrip(m_content);
     buildTabs(m_content);
@@ -166,6 +169,9 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
                                                                m_busyStrip->minimumHeight());
     for (const QWidget* bar : {menuWidget(), static_cast<QWidget*>(findChild<QStatusBar*>())})
         if (bar) wanted.rheight() += bar->sizeHint().height();
+    // Room for what the data widens later (instruction and device names,
+    // board texts): a tenth more width, where the screen has it.
+    wanted.rwidth() += wanted.width() / 10;
     const QRect free = screen()->availableGeometry();
     resize(wanted.boundedTo(QSize(free.width(), free.height() - ContentScrollArea::kTitleBarAllowance)));
 }
@@ -231,6 +237,10 @@ void MainWindow::buildTopStrip(QWidget* parent) {
 
     m_labelAddress = new QLabel(tr("Module Address"), link);
     m_labelAddress->setObjectName("LabelAddress");
+    // The caption changes with the link ("Channel Number"): room for either.
+    m_labelAddress->setMinimumWidth(
+        std::max(m_labelAddress->fontMetrics().horizontalAdvance(QString::fromLatin1(linkmsg::kModuleAddressCaption)),
+                 m_labelAddress->fontMetrics().horizontalAdvance(QString::fromLatin1(linkmsg::kChannelNumberCaption))));
     m_address = new NumberField("TextAddress", "UpDownAddress", link);
     m_checkXaddress = new QCheckBox(tr("Use eXtended Addr"), link);
     m_checkXaddress->setObjectName("CheckXaddress");

@@ -1,3 +1,4 @@
+#include "ContentScrollArea.h"
 #include "WindowFixture.h"
 
 #include <QAbstractButton>
@@ -68,6 +69,7 @@ private slots:
     void everyControl_reachableInEveryState_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("allInView");
+        QTest::newRow("default size") << QSize() << true;  // on this 1366 x 768 screen
         QTest::newRow("1366 x 698") << QSize(1366, 698) << true;
         QTest::newRow("1024 x 698") << QSize(1024, 698) << false;
     }
@@ -81,7 +83,12 @@ private slots:
         QTest::mouseDClick(f.get<QWidget>("LabelPort"), Qt::LeftButton);
         QVERIFY(f.get<QWidget>("FrameBitrate")->isVisible());
         QVERIFY(f.get<QWidget>("txtXaddr")->isVisible());
-        f.w().resize(size);
+        f.click("ChkGenHWCSource(0)");  // pin 1's group: the servo and input pages show their warning
+        if (size.isValid())
+            f.w().resize(size);
+        else
+            size = f.w().size();
+        QVERIFY(size.width() <= 1366 && size.height() <= 768 - tarvex::ui::ContentScrollArea::kTitleBarAllowance);
         auto* scroll = f.get<QScrollArea>("contentScroll");
         QVERIFY(scroll);
         QWidget* content = scroll->widget();

@@ -5,6 +5,7 @@
 // made as small as a screen requires: the content then scrolls.
 
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace tarvex::ui {
 
@@ -20,6 +21,16 @@ public:
         return widget() ? widget()->sizeHint() + QSize(f, f) : QScrollArea::sizeHint();
     }
     QSize minimumSizeHint() const override { return {160, 120}; }
+};
+
+// The content's own layout: it gives the scroll area no height-for-width (a
+// word-wrapped label somewhere inside would make the area ask for its
+// preferred height instead of its minimum and scroll on a screen that has
+// room enough).
+class ContentLayout : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+    bool hasHeightForWidth() const override { return false; }
 };
 
 }  // namespace tarvex::ui
