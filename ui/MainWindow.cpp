@@ -153,9 +153,9 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     connect(m_portTimer, &QTimer::timeout, this, &MainWindow::followPorts);
     m_portTimer->start();
     // As large as the content asks for, within the screen's free area less a
-    // title bar; on a smaller screen the content scrolls.
-    // Counted from the parts, once the content's layout has taken in the
-    // pages (they came after it; a scroll area's own hint is capped).
+    // frame; on a smaller screen the content scrolls. Counted from the parts,
+    // once the content's layouts have taken in the pages (they came after
+    // them, and a scroll area's own hint is capped).
     ensurePolished();  // the style's sizes, as the first show will have them
     for (QWidget* w : m_content->findChildren<QWidget*>()) {
         w->updateGeometry();
@@ -173,7 +173,8 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     // board texts): a tenth more width, where the screen has it.
     wanted.rwidth() += wanted.width() / 10;
     const QRect free = screen()->availableGeometry();
-    resize(wanted.boundedTo(QSize(free.width(), free.height() - ContentScrollArea::kTitleBarAllowance)));
+    resize(wanted.boundedTo(QSize(free.width() - ContentScrollArea::kBorderAllowance,
+                                  free.height() - ContentScrollArea::kTitleBarAllowance)));
 }
 
 MainWindow::~MainWindow() {

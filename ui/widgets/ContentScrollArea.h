@@ -11,8 +11,9 @@ namespace tarvex::ui {
 
 class ContentScrollArea : public QScrollArea {
 public:
-    // Room left above a window for its frame's title bar.
+    // Room left around a window for its frame: the title bar, the borders.
     static constexpr int kTitleBarAllowance = 32;
+    static constexpr int kBorderAllowance = 8;
 
     using QScrollArea::QScrollArea;
 
