@@ -113,7 +113,7 @@ private slots:
             const QRect view(scroll->viewport()->mapTo(&f.w(), QPoint(0, 0)), scroll->viewport()->size());
             for (QWidget* w : content->findChildren<QWidget*>()) {
                 if (w->objectName().isEmpty() || w->objectName().startsWith("qt_") || !w->isVisible()) continue;
-                if (w->window() != &f.w() || scroll->verticalScrollBar()->isAncestorOf(w)) continue;
+                if (w->window() != &f.w()) continue;
                 // Inside every parent up to the content, and inside the content.
                 QRect r = w->rect();
                 bool cut = false;
@@ -132,7 +132,10 @@ private slots:
         // Scrolling covers the whole content.
         QCOMPARE(scroll->horizontalScrollBar()->maximum(), std::max(0, content->width() - scroll->viewport()->width()));
         QCOMPARE(scroll->verticalScrollBar()->maximum(), std::max(0, content->height() - scroll->viewport()->height()));
-        if (allInView) QCOMPARE(scroll->verticalScrollBar()->maximum() + scroll->horizontalScrollBar()->maximum(), 0);
+        if (allInView)
+            QCOMPARE(scroll->verticalScrollBar()->maximum() + scroll->horizontalScrollBar()->maximum(), 0);
+        else
+            QVERIFY(scroll->horizontalScrollBar()->maximum() > 0);  // the narrow screen does scroll
     }
 
     // What the strip shows on request has its room from the start: the
