@@ -971,6 +971,14 @@ private slots:
         }
         QCOMPARE(framesSince(board.line().log(), mark), expected);
         QCOMPARE(f.prompts.entries.size(), std::size_t(help ? 1 : 0));
+        // The help box: five lines joined by CR LF, no line break at the end.
+        if (help)
+            QCOMPARE(f.prompts.entries[0].text,
+                     std::string("Test = Send Tarvex Set Aspect\r\n"
+                                 "Shift + Test = Send Legacy Pellam Set Aspect\r\n"
+                                 "Control + Test = Send Tarvex Set Aspect, use Address Map\r\n"
+                                 "Shift + Control + Test = Send Legacy Pellam Set Aspect, use Address Map\r\n"
+                                 "Alt + Test = Show this message"));
     }
 };
 
