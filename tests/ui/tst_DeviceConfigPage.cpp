@@ -22,6 +22,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -210,7 +212,8 @@ private slots:
         store().pins[0].aspectConfig = kAspectConfig4x9;
         step(0, 0, 0) = AspectStep{kWait, 0, 0, 0, 0, 0};
         page->showPin();
-        box("TextPAspPar2(0)")->setText("12");  // typed, not yet committed
+        box("TextPAspPar2(0)")->selectAll();
+        QTest::keyClicks(box("TextPAspPar2(0)"), "12");  // typed, not yet committed
         QTest::mouseClick(find(spinner)->findChild<QToolButton*>("up"), Qt::LeftButton);
         QTEST(int(store().currentPin), "pin");
         QTEST(int(store().currentAspect), "aspect");
@@ -246,6 +249,7 @@ private slots:
         store().currentAspect = 7;
         step(0, 7, 0) = AspectStep{kWait, 0, 0, 0, 5, 1};
         page->showPin();
+        clickCheckBox("CheckPAspShowDetails");  // the rows are the details
         QCOMPARE(box("TextPAspAspect")->text(), QString("7"));
         QVERIFY(!box("TextPAspPar2(3)")->isVisible());
         QTest::mouseClick(find<QRadioButton>("OptionPAspConf(1)"), Qt::LeftButton);
@@ -339,6 +343,7 @@ private slots:
         store().pins[0].aspectConfig = kAspectConfig4x9;
         step(0, 0, 0) = AspectStep{kSetServo, 1, 2, 84, 0, 0};
         page->showPin();
+        clickCheckBox("CheckPAspShowDetails");  // the rows are the details
         QCOMPARE(box("TextPAspPar1(0)")->text(), QString("20"));
         QVERIFY(find("CheckPAspFade(0)")->isVisible());
         auto* combo = find<QComboBox>("ComboPAspInst(0)");
@@ -676,7 +681,231 @@ private slots:
 class TestDeviceConfigInWindow : public QObject {
     Q_OBJECT
 
+    // Writes a device file with one device "Dev" whose head record carries
+    // cfg, lists it through "Reload DD" and loads it at the current pin.
+    static void loadDeviceWithConfig(test::WindowFixture& f, const QTemporaryDir& dir, const QByteArray& cfg) {
+        const QString path = dir.filePath("one.def");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\"TarvexDeviceDefinitions One\"\r\n\"Dev\",\"Dev\"\r\n  \"Pin\",0,0,0,\"\"\r\n    " + cfg +
+                   "\r\n    \"PAM\",1,1,1\r\n\"End\"\r\n");
+        file.close();
+        f.prompts.paths = {path.toStdString()};
+        QTest::mousePress(f.get<QWidget>("CommandReloadDD"), Qt::LeftButton);
+        auto* devices = f.get<QComboBox>("cboDevice");
+        QCOMPARE(devices->count(), 1);
+        devices->setCurrentIndex(0);
+        f.click("CommandPAspPreLoad");
+        QVERIFY(f.waitIdle());
+    }
+
+    // The text of the saved configuration file's "Cfg" record of pin 0.
+    static QByteArray savedConfigOfPin0(test::WindowFixture& f, const QTemporaryDir& dir) {
+        const QString path = dir.filePath("board.dat");
+        f.prompts.paths = {path.toStdString()};
+        QTest::mousePress(f.get<QWidget>("CommandSave"), Qt::LeftButton);
+        QTest::mouseRelease(f.get<QWidget>("CommandSave"), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return QFile::exists(path); }, 5000)) return "<not saved>";
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return "<unreadable>";
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (const QByteArray& l : lines)
+            if (l.trimmed().startsWith("\"Cfg\"")) return l.trimmed();
+        return "<no Cfg record>";
+    }
+
 private slots:
+    // "Show Details" shows and hides the step grid, which is FrameAspdetails;
+    // the first-address labels do not depend on it.
+    void showDetails_showsAndHidesTheStepGrid_data() {
+        QTest::addColumn<bool>("details");
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("4, details") << true << 1 << 9;
+        QTest::newRow("12, details") << true << 2 << 3;
+        QTest::newRow("0, details") << true << 0 << 0;
+        QTest::newRow("4") << false << 1 << 0;
+        QTest::newRow("12") << false << 2 << 0;
+    }
+    void showDetails_showsAndHidesTheStepGrid() {
+        QFETCH(bool, details);
+        QFETCH(int, shape);
+        QFETCH(int, rows);
+        test::WindowFixture f("");
+        f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
+        f.board().store.pins[0].aspectConfig = aspectConfigForOption(shape);
+        f.w().applyRefreshes({Refresh::AspectGrid, Refresh::AspectDetails});
+        if (f.get<QCheckBox>("CheckPAspShowDetails")->isChecked() != details) f.click("CheckPAspShowDetails");
+        auto* frame = f.get<QGroupBox>("FrameAspdetails");
+        QVERIFY(frame);
+        QCOMPARE(frame->title(), QString("AspDetails"));
+        QCOMPARE(frame->isVisible(), details);
+        for (int r = 0; r < 9; ++r) {
+            auto* combo = f.get<QWidget>(QStringLiteral("ComboPAspInst(%1)").arg(r));
+            QVERIFY(frame->isAncestorOf(combo));
+            QCOMPARE(combo->isVisible(), r < rows);
+        }
+        QCOMPARE(f.get<QWidget>("LabelPAspHStep")->isVisible(), rows > 0);
+        QCOMPARE(f.get<QWidget>("LabelPAspHInst")->isVisible(), rows > 0);
+        for (const char* label : {"lblSerialAddress", "lblDCCAddress", "lblXDCCAddress", "lblPinAddress"})
+            QVERIFY2(f.get<QWidget>(label)->isVisible(), label);
+    }
+
+    // A count box that hides leaves its place empty: the others stay where
+    // they are, and each box has its caption, shown with it.
+    void countBoxes_keepTheirPlacesAndCaptions() {
+        test::WindowFixture f("");
+        f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
+        const QStringList boxes{"TextPaspDCCn", "TextPAspXDCCn", "TextPaspPellamn"};
+        const QStringList captions{"DCC", "X-DCC", "Serial"};
+        const auto positions = [&] {
+            QList<QPoint> at;
+            for (const QString& b : boxes) at << f.get<QWidget>(b)->mapTo(&f.w(), QPoint(0, 0));
+            return at;
+        };
+        f.click("CheckPAspShowDetails");
+        QCoreApplication::processEvents();
+        const QList<QPoint> allShown = positions();
+        f.board().store.pins[0].dccAddressCount = 1;
+        f.board().store.pins[0].xdccAddressCount = 0;
+        f.board().store.pins[0].pellamAddressCount = 2;
+        f.w().applyRefreshes({Refresh::AspectGrid, Refresh::AspectDetails});
+        f.click("CheckPAspShowDetails");
+        QCoreApplication::processEvents();
+        QVERIFY(!f.get<QWidget>("TextPaspDCCn")->isVisible());
+        QVERIFY(f.get<QWidget>("TextPAspXDCCn")->isVisible());
+        const QList<QPoint> oneHidden = positions();
+        QCOMPARE(oneHidden[1], allShown[1]);
+        QCOMPARE(oneHidden[2], allShown[2]);
+        for (int i = 0; i < 3; ++i) {
+            QLabel* caption = nullptr;
+            for (QLabel* l : f.w().findChildren<QLabel*>())
+                if (l->buddy() == f.get<QWidget>(boxes[i])) caption = l;
+            QVERIFY2(caption, qPrintable(boxes[i]));
+            QCOMPARE(caption->text(), captions[i]);
+            QCOMPARE(caption->isVisible(), f.get<QWidget>(boxes[i])->isVisible());
+        }
+    }
+
+    // "Load Device" reads elements 4 and 5 of a PWM configuration only when
+    // the record has them; otherwise the pin keeps what it held.
+    void loadDevice_pwmWithThreeParameters_keepsElementsFourAndFive_data() {
+        QTest::addColumn<QByteArray>("cfg");
+        QTest::addColumn<int>("held4");
+        QTest::addColumn<int>("held5");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("fresh pin") << QByteArray("\"Cfg\",2,3,0,25") << 0 << 0
+                                   << QByteArray("\"Cfg\",2,3,0,25,0,0");
+        QTest::newRow("pin held 7, 9") << QByteArray("\"Cfg\",2,3,0,25") << 7 << 9
+                                       << QByteArray("\"Cfg\",2,3,0,25,7,9");
+        QTest::newRow("five parameters") << QByteArray("\"Cfg\",2,3,0,25,4,30") << 7 << 9
+                                         << QByteArray("\"Cfg\",2,3,0,25,4,30");
+    }
+    void loadDevice_pwmWithThreeParameters_keepsElementsFourAndFive() {
+        QFETCH(QByteArray, cfg);
+        QFETCH(int, held4);
+        QFETCH(int, held5);
+        QTemporaryDir dir;
+        test::WindowFixture f("");
+        f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
+        f.board().store.pins[0].pinConfig[4] = uint8_t(held4);
+        f.board().store.pins[0].pinConfig[5] = uint8_t(held5);
+        loadDeviceWithConfig(f, dir, cfg);
+        QCOMPARE(f.board().store.pins[0].deviceDescription, std::string("Dev"));
+        f.click("CheckPAspShowDetails");
+        QCOMPARE(f.text("TextPWMOnLevel"), QString::number(cfg.count(',') == 6 ? 30 : held5));
+        QTEST(savedConfigOfPin0(f, dir), "saved");
+    }
+
+    // Only the pin up-down commits the old pin's pages; a typed pin does not,
+    // and neither does showing a pin: a value the page cannot show stays.
+    void typedPin_afterADeviceLoad_leavesTheOldPinAlone() {
+        QTemporaryDir dir;
+        test::WindowFixture f("");
+        f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
+        loadDeviceWithConfig(f, dir, "\"Cfg\",2,0,0,90,0,31");
+        QCOMPARE(int(f.board().store.pins[0].pinConfig[3]), 90);
+        f.w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.w()));
+        QLineEdit* pin = f.get<QLineEdit>("TextPAspOutput");
+        pin->setFocus();
+        pin->selectAll();
+        QTest::keyClicks(pin, "7");
+        QTest::keyClick(pin, Qt::Key_Tab);
+        QCOMPARE(int(f.board().store.currentPin), 6);
+        QCOMPARE(int(f.board().store.pins[0].pinConfig[3]), 90);
+    }
+
+    void choosingAPin_afterReadAll_leavesTheBoardInSync_data() {
+        QTest::addColumn<bool>("upDown");
+        QTest::newRow("typed") << false;
+        QTest::newRow("up-down") << true;
+    }
+    void choosingAPin_afterReadAll_leavesTheBoardInSync() {
+        QFETCH(bool, upDown);
+        test::WindowFixture f("sim");
+        f.w().simulatedBoard().line().board().memory().pins[0].permanentConfig = {4, 0, 0, 96, 102};
+        f.click("CommandReadAll");
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.get<QLabel>("LabelBoardState")->text(), QString("Board: in sync"));
+        f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
+        const std::array<uint8_t, 13> before = f.board().store.pins[0].pinConfig;
+        QCOMPARE(int(before[3]), 96);
+        if (upDown) {
+            auto* up = f.get<ui::UpDown>("UpDownPAspOutput")->upButton();
+            for (int i = 0; i < 6; ++i) QTest::mouseClick(up, Qt::LeftButton);
+        } else {
+            f.type("TextPAspOutput", "7");
+        }
+        QVERIFY(f.waitIdle());
+        QCOMPARE(int(f.board().store.currentPin), 6);
+        QVERIFY(f.board().store.pins[0].pinConfig == before);
+        QCOMPARE(f.get<QLabel>("LabelBoardState")->text(), QString("Board: in sync"));
+    }
+
+    // The controls named on the page carry their names and keep their captions.
+    void namedControls_carryTheirNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("LabelDevPin") << "LabelDevPin" << "Device Pin";
+        QTest::newRow("LabelDevDescription") << "LabelDevDescription" << "Device Name";
+        QTest::newRow("LblDDLabel") << "LblDDLabel" << "Definitions Loaded:";
+        QTest::newRow("LabelPAspNrOfAspects") << "LabelPAspNrOfAspects" << "Aspects";
+        QTest::newRow("lblSerial") << "lblSerial" << "Serial";
+        QTest::newRow("LabelPellamParameter(0)") << "LabelPellamParameter(0)" << "Command";
+        QTest::newRow("LabelPellamParameter(1)") << "LabelPellamParameter(1)" << "Output";
+        QTest::newRow("LabelPellamParameter(2)") << "LabelPellamParameter(2)" << "Parameter";
+        QTest::newRow("LabelPellamParameter(3)") << "LabelPellamParameter(3)" << "Message";
+    }
+    void namedControls_carryTheirNames() {
+        QFETCH(QString, name);
+        test::WindowFixture f("");
+        const QList<QLabel*> found = f.w().findChildren<QLabel*>(name);
+        QCOMPARE(found.size(), qsizetype(1));
+        QTEST(found[0]->text(), "caption");
+    }
+
+    // After a pin is shown the parameter headers describe row 0; a row
+    // refreshed afterwards takes them over.
+    void stepHeaders_describeRowZeroAfterShowPin() {
+        test::WindowFixture f("");
+        f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
+        ConfigurationStore& s = f.board().store;
+        s.pins[0].aspectConfig = kAspectConfig4x9;
+        s.pins[0].aspects[0].steps[0] = AspectStep{kSetServo, 0, 0, 20, 0, 0};
+        f.w().applyRefreshes({Refresh::AspectGrid, Refresh::AspectDetails});
+        f.click("CheckPAspShowDetails");
+        const InstructionInfo& servo = instructionInfo(kSetServo);
+        QCOMPARE(f.get<QLabel>("LabelPAspHParam1")->text().toStdString(), std::string(servo.par1Label));
+        QCOMPARE(f.get<QLabel>("LabelPAspOffset")->text().toStdString(), std::string(servo.offsetLabel));
+        auto* combo = f.get<QComboBox>("ComboPAspInst(3)");
+        const int waitItem = combo->findData(kWait);
+        QVERIFY(waitItem >= 0);
+        combo->setCurrentIndex(waitItem);
+        emit combo->activated(waitItem);
+        QCOMPARE(f.get<QLabel>("LabelPAspHParam1")->text().toStdString(), std::string(instructionInfo(kWait).par1Label));
+    }
+
     // With and without details, in both shapes and in expert mode (the most
     // controls): the window keeps its default size on a 1366 x 768 screen and
     // every visible text control gets the room it needs, inside its parent.
@@ -785,6 +1014,14 @@ private slots:
         }
         QCOMPARE(framesSince(board.line().log(), mark), expected);
         QCOMPARE(f.prompts.entries.size(), std::size_t(help ? 1 : 0));
+        // The help box: five lines joined by CR LF, no line break at the end.
+        if (help)
+            QCOMPARE(f.prompts.entries[0].text,
+                     std::string("Test = Send Tarvex Set Aspect\r\n"
+                                 "Shift + Test = Send Legacy Pellam Set Aspect\r\n"
+                                 "Control + Test = Send Tarvex Set Aspect, use Address Map\r\n"
+                                 "Shift + Control + Test = Send Legacy Pellam Set Aspect, use Address Map\r\n"
+                                 "Alt + Test = Show this message"));
     }
 };
 

@@ -70,7 +70,7 @@ StepGrid::StepGrid(PageHost& host, QWidget* parent)
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(2);
+    grid->setVerticalSpacing(1);
     grid->addWidget(m_headStep, 0, kColumnStep);
     grid->addWidget(m_headInstruction, 0, kColumnInstruction);
     grid->addWidget(m_headFade, 0, kColumnFade);
@@ -129,6 +129,9 @@ StepGrid::StepGrid(PageHost& host, QWidget* parent)
     }
     grid->setColumnStretch(kColumnTime + 1, 1);
     grid->setRowStretch(kStepRows + 1, 1);
+    // Room for all nine rows whatever the shape shows, so that the page
+    // keeps its size when the shape changes.
+    setMinimumHeight(sizeHint().height());
 }
 
 AspectStep& StepGrid::step(int row) {
@@ -142,7 +145,9 @@ int StepGrid::numberingBase() const { return m_host.board().store.numberingBase;
 void StepGrid::refreshRow(int row) { show(row, tarvex::refreshRow(step(row), currentPin(), numberingBase())); }
 
 void StepGrid::refreshAllRows() {
-    for (int r = 0; r < kStepRows; ++r) refreshRow(r);
+    // The rows are independent; drawn last to first, the shared parameter
+    // headers end up describing row 0.
+    for (int r = kStepRows - 1; r >= 0; --r) refreshRow(r);
 }
 
 void StepGrid::show(int row, const StepRowView& view, int committedField) {
@@ -197,14 +202,19 @@ void StepGrid::refreshRowLater(int row) {
 void StepGrid::commit(int row, StepField field) {
     // While a job owns the store, the typed text waits for the next commit.
     if (m_host.boardBusy()) return;
-    const int entry = integerValue(m_rows[row].fields[int(field)]->text().toStdString());
+    QLineEdit* box = m_rows[row].fields[int(field)];
+    const int entry = integerValue(box->text().toStdString());
     show(row, commitField(step(row), field, entry, currentPin(), numberingBase()), int(field));
+    box->setModified(false);
 }
 
 void StepGrid::commitVisibleRows() {
+    // Only what was typed is pending: a box that shows the store is not
+    // committed again, so a value it cannot show keeps its stored form.
     for (int r = 0; r < kStepRows; ++r) {
         if (!m_rows[r].fields[0]->isVisibleTo(this)) continue;
-        for (int f = 0; f < kStepFields; ++f) commit(r, StepField(f));
+        for (int f = 0; f < kStepFields; ++f)
+            if (m_rows[r].fields[f]->isModified()) commit(r, StepField(f));
     }
 }
 
