@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -105,6 +106,8 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     centralLayout->addWidget(m_content, 1);
     buildBusyStrip(central);
     setCentralWidget(central);
+    // The number boxes say here what they refused or changed.
+    statusBar()->setObjectName("StatusLine");
 
     m_trafficLog = new TrafficLogWindow(*this, this);
     m_verification = new VerificationWindow(this);
