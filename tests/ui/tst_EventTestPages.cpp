@@ -336,7 +336,9 @@ private slots:
             rig.line().board().injectFeedback({1, 2, 3, 4, 5});
             rig.line().board().injectFeedback({9, 9, 9, 9});
         });
-        QTRY_VERIFY_WITH_TIMEOUT(monitorLines(text).contains("<9> <9> <9> <9> "), 5000);
+        // Reply lines carry a time stamp as tarvexctl's do.
+        const QRegularExpression reply("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} (<0> <0> <0> <0> |<9> <9> <9> <9> )$");
+        QTRY_VERIFY_WITH_TIMEOUT(!monitorLines(text).filter(QRegularExpression(" <9> <9> <9> <9> $")).isEmpty(), 5000);
         QVERIFY(text->textCursor().atEnd());  // the newest line in view
         click(rig, rig.test(), stopper);
         rig.waitIdle();
@@ -347,7 +349,7 @@ private slots:
         QCOMPARE(lines.last(), QString("Monitoring Stopped"));
         // Between them only four-byte replies: the idle board's and the one injected.
         for (int i = 1; i + 1 < lines.size(); ++i)
-            QVERIFY2(lines[i] == "<0> <0> <0> <0> " || lines[i] == "<9> <9> <9> <9> ", qPrintable(lines[i]));
+            QVERIFY2(reply.match(lines[i]).hasMatch(), qPrintable(lines[i]));
         click(rig, rig.test(), "CommandFBM(0)");
         rig.waitIdle();
         QCOMPARE(text->toPlainText(), QString());

@@ -5,7 +5,12 @@
 #include "FileMessages.h"
 #include "LinkMessages.h"
 
+#include "windows/TrafficLogWindow.h"
+
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -204,10 +209,42 @@ private slots:
         QVERIFY(f.waitIdle());
         QCOMPARE(f.prompts.texts(), std::vector<std::string>{linkmsg::kNoAnswerCorvan});
         auto* log = f.w().findChild<QPlainTextEdit*>("txtCorvanCommunication");
-        QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().startsWith("> 28"), 2000);
+        // One readable line per frame: time stamp, direction, spaced hex, what it is.
+        const QRegularExpression poll("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} \u2192 28 D8  poll\n"
+                                      "\\d\\d:\\d\\d:\\d\\d\\.\\d{3} \u2190  no answer$");
+        QTRY_VERIFY_WITH_TIMEOUT(poll.match(log->toPlainText()).hasMatch(), 2000);
         f.w().findChild<QPushButton*>("cmdClear")->click();
         QVERIFY(f.waitIdle());
         QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().isEmpty(), 2000);
+    }
+
+    // Pause holds the view; the frames of the pause follow on resuming.
+    // Copy takes the whole log, Save As writes it.
+    void trafficLog_pauseCopyAndSave() {
+        WindowFixture f;
+        ui::TrafficLogWindow* w = f.w().trafficLogWindow();
+        auto* log = w->findChild<QPlainTextEdit*>("txtCorvanCommunication");
+        f.click("cmdSetTM");
+        QVERIFY(f.waitIdle());
+        QTRY_COMPARE_WITH_TIMEOUT(log->blockCount(), 2, 2000);
+        w->findChild<QPushButton*>("cmdPause")->click();
+        QVERIFY(w->paused());
+        f.click("cmdSetTM");
+        QVERIFY(f.waitIdle());
+        QCoreApplication::processEvents();
+        QCOMPARE(log->blockCount(), 2);
+        w->findChild<QPushButton*>("cmdPause")->click();
+        QVERIFY(!w->paused());
+        QCOMPARE(log->blockCount(), 4);
+        w->findChild<QPushButton*>("cmdCopy")->click();
+        QCOMPARE(QApplication::clipboard()->text(), log->toPlainText());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("log.txt");
+        f.prompts.paths = {path.toStdString()};
+        w->findChild<QPushButton*>("cmdSaveAs")->click();
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(saved.readAll()), log->toPlainText() + "\n");
     }
 
     void moduleAddress_isLimitedWhenLeft_data() {

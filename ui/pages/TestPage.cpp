@@ -3,7 +3,9 @@
 #include "BoardContext.h"
 #include "NumberField.h"
 #include "PageHost.h"
+#include "GeneralMessages.h"
 #include "PellamBroadcast.h"
+#include "TrafficLine.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -302,7 +304,11 @@ void TestPage::monitorJob(std::function<void(FeedbackMonitor&)> action, std::fun
 
 void TestPage::showMonitorLines(const std::vector<std::string>& lines, bool running, bool cleared) {
     if (cleared) m_monitorText->clear();
-    for (const std::string& line : lines) m_monitorText->appendPlainText(QString::fromStdString(line));
+    // Reply lines carry the time they were shown, as tarvexctl's monitor prints them.
+    for (const std::string& line : lines) {
+        const bool reply = line != genmsg::kStartMonitoring && line != genmsg::kMonitoringStopped;
+        m_monitorText->appendPlainText(QString::fromStdString(reply ? localTimeStamp() + ' ' + line : line));
+    }
     // The newest line stays in view.
     m_monitorText->moveCursor(QTextCursor::End);
     m_monitorText->ensureCursorVisible();
