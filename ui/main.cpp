@@ -1,5 +1,6 @@
 // tarvexconfig: the window.
 
+#include "Licence.h"
 #include "DisplayCheck.h"
 #include "MainWindow.h"
 #include "WindowArguments.h"
@@ -23,7 +24,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (a.version) {
-        std::printf("tarvexconfig %s\n", TARVEX_VERSION);
+        std::printf("tarvexconfig %s\n%s", TARVEX_VERSION, tarvex::kLicenceText);
         return 0;
     }
 

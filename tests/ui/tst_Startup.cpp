@@ -51,6 +51,8 @@ private slots:
         const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
         const QString stderrText = QString::fromUtf8(p.readAllStandardError());
         if (!out.isEmpty()) QVERIFY2(stdoutText.startsWith(out), qPrintable(stdoutText));
+        if (args == QStringList{"--version"})
+            QVERIFY2(stdoutText.contains("\nLicence GPL-3.0-or-later"), qPrintable(stdoutText));
         if (!err.isEmpty()) QVERIFY2(stderrText.contains(err), qPrintable(stderrText));
     }
 
