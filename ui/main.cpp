@@ -39,6 +39,7 @@ int main(int argc, char* argv[]) {
     options.port = a.port;
     options.baud = a.baud;
     options.module = a.module;
+    options.rememberSettings = !a.noSettings;
     MainWindow window(options);
     window.show();
     return app.exec();

@@ -286,7 +286,7 @@ private slots:
         QVERIFY2(QString::fromStdString(said[0]).contains(reason), said[0].c_str());
         QVERIFY2(QString::fromStdString(said[0]).endsWith("Nothing was sent."), said[0].c_str());
         // The status line says it too.
-        QCOMPARE(rig.window().statusBar()->currentMessage(), QString::fromStdString(said[0]).remove(" Nothing was sent."));
+        QCOMPARE(rig.window().findChild<QStatusBar*>("StatusLine")->currentMessage(), QString::fromStdString(said[0]).remove(" Nothing was sent."));
     }
 
     // What typing cannot turn into a number never gets into the box.
@@ -296,7 +296,7 @@ private slots:
         output->clear();
         QTest::keyClicks(output, "1x2.5-");
         QCOMPARE(output->text(), QString("125"));
-        QVERIFY(rig.window().statusBar()->currentMessage().contains("refused"));
+        QVERIFY(rig.window().findChild<QStatusBar*>("StatusLine")->currentMessage().contains("refused"));
         // The eight-output buttons do not read the box: they still send.
         output->setText("abc");
         rig.clearLog();

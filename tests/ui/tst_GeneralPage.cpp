@@ -47,7 +47,7 @@ private slots:
         QTest::keyClicks(edit, "600");
         QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(f.text("TextGenDCCAddress"), QString("510"));
-        QCOMPARE(f.w().statusBar()->currentMessage(), QString("DCC address 600 is above 510: 510 kept"));
+        QCOMPARE(f.get<QStatusBar>("StatusLine")->currentMessage(), QString("DCC address 600 is above 510: 510 kept"));
     }
 
     // Twenty characters typed: the board's twelve are kept, the rest refused and said.
@@ -58,7 +58,7 @@ private slots:
         QTest::keyClicks(edit, "ABCDEFGHIJKLMNOPQRST");
         QCOMPARE(edit->text(), QString("ABCDEFGHIJKL"));
         QCOMPARE(f.board().store.general.idString, std::string("ABCDEFGHIJKL"));
-        QCOMPARE(f.w().statusBar()->currentMessage(), QString("ID String holds at most 12 characters: the rest was refused"));
+        QCOMPARE(f.get<QStatusBar>("StatusLine")->currentMessage(), QString("ID String holds at most 12 characters: the rest was refused"));
     }
 
     void allowAddress0_movesTheLowerBound() {

@@ -65,7 +65,8 @@ private slots:
         tabs->setCurrentIndex(1);
         tabs->setCurrentIndex(3);
         QCOMPARE(tabs->currentIndex(), 1);
-        QCOMPARE(f.prompts.texts(), std::vector<std::string>{"Sorry, This tab is disabled"});
+        QCOMPARE(f.prompts.texts(), std::vector<std::string>{"Sorry, This tab is disabled\r\n"
+                                                             "Right-click Release (Ctrl+Shift+E) to switch expert mode on."});
     }
 
     void expertMode_followsTheAnswer() {
@@ -198,7 +199,12 @@ private slots:
         f.type("TextAddress", "5");  // the simulated board answers to the module shown as 1
         f.click("CommandGenVersion");
         QVERIFY(f.waitIdle());
-        QCOMPARE(f.prompts.texts(), std::vector<std::string>{linkmsg::kNoResponse});
+        // The link's text first, then where a silent board is usually found.
+        QCOMPARE(f.prompts.texts(),
+                 std::vector<std::string>{std::string(linkmsg::kNoResponse) +
+                                          "\r\n\r\nHint: no board answered. Check the module address (now 5), the "
+                                          "bit rate (now 19200, double-click \"Port:\" to change it) and, if the "
+                                          "board is reached through a Corvan bus interface, \"Use Corvan Tunneling\"."});
         QVERIFY(!f.get<QCheckBox>("CheckTarvexBD")->isChecked());
         QCOMPARE(f.get<QLabel>("LabelGenVersionString")->text(), QString("Unknown"));
     }

@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPointer>
 #include <QVariant>
 #include <QStatusBar>
@@ -86,7 +85,8 @@ public:
 
 void showFieldNotice(QLineEdit* edit, const QString& text) {
     edit->setProperty("fieldNotice", text);
-    if (auto* main = qobject_cast<QMainWindow*>(edit->window())) main->statusBar()->showMessage(text, kStatusMs);
+    if (auto* line = edit->window()->findChild<QStatusBar*>(QStringLiteral("StatusLine")))
+        line->showMessage(text, kStatusMs);
     // A mark on the border for a moment; the box's own style comes back after.
     if (!edit->property("fieldMarked").toBool()) {
         edit->setProperty("fieldStyleBefore", edit->styleSheet());

@@ -8,7 +8,7 @@
 // What cannot become a whole number is refused while it is typed or pasted
 // (letters, a second sign, a fraction, more digits than any range needs), and
 // the refusal is said: a mark on the field for a moment, the text in the
-// window's status line and in lastNotice(). A value that the commit changes
+// window's status line (the QStatusBar named "StatusLine") and in lastNotice(). A value that the commit changes
 // (limited to a bound, or rewritten by the page's own rule) is said the same
 // way. Leaving an emptied field keeps the value it had. The tooltip names the
 // range.
