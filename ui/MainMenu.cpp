@@ -82,9 +82,7 @@ MainMenu::MainMenu(MainWindow& w) : QObject(&w), m_window(w) {
     add(m_helpMenu, "actionAbout", tr("&About TarvexConfig"),
         [this] { QMessageBox::about(&m_window, tr("About TarvexConfig"), aboutText()); });
 
-    for (QMenu* m : {m_file, m_edit, m_board, m_view})
-        connect(m, &QMenu::aboutToShow, this, &MainMenu::followState);
-    followState();
+    for (QMenu* m : {m_edit, m_board, m_view}) connect(m, &QMenu::aboutToShow, this, &MainMenu::followState);
 }
 
 QAction* MainMenu::add(QMenu* menu, const char* name, const QString& text, std::function<void()> run,
@@ -128,15 +126,12 @@ void MainMenu::fillRecent() {
 }
 
 void MainMenu::followState() {
-    const bool idle = !m_window.boardBusy();
-    for (QMenu* m : {m_file, m_board})
-        for (QAction* a : m->actions()) a->setEnabled(idle || a->objectName() == QLatin1String("actionQuit"));
-    m_recent->setEnabled(idle);
-    // As the buttons are now.
-    const auto likeButton = [this, idle](const char* action, const char* button) {
+    // As the buttons are now. A job's busy state is not copied: the buttons'
+    // own handlers refuse while one runs, and so do their entries.
+    const auto likeButton = [this](const char* action, const char* button) {
         if (auto* b = m_window.findChild<QAbstractButton*>(QString::fromLatin1(button)))
             if (QAction* a = this->action(QString::fromLatin1(action))) {
-                a->setEnabled(idle && b->isEnabled());
+                a->setEnabled(b->isEnabled());
                 a->setToolTip(b->toolTip());
             }
     };

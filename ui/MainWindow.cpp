@@ -201,12 +201,12 @@ void MainWindow::readSettings() {
     const RememberedState& r = *m_remembered;
     m_moduleGiven = m_options.module >= 0;
     // The command line wins over what is remembered.
-    if (m_options.port.empty()) {
-        m_options.port = r.port;
-        if (m_options.baud == 0 && r.bitRate >= 0 && r.bitRate < int(kBitRates.size()))
-            m_options.baud = kBitRates[std::size_t(r.bitRate)].baud;
-        if (m_options.module < 0 && r.moduleAddress >= 0) m_options.module = r.moduleAddress + r.numberingBase;
-    }
+    if (m_options.port.empty()) m_options.port = r.port;
+    if (m_options.baud == 0 && r.bitRate >= 0 && r.bitRate < int(kBitRates.size()))
+        m_options.baud = kBitRates[std::size_t(r.bitRate)].baud;
+    // The start port opens while numbering starts at 1; the remembered
+    // base and, under it, the address follow in restoreRememberedLink().
+    if (m_options.module < 0 && r.moduleAddress >= 0) m_options.module = r.moduleAddress + 1;
     m_recent = r.recentFiles;
     m_windowPrompts->folders = r.folders;
 }
@@ -216,10 +216,11 @@ void MainWindow::readSettings() {
 void MainWindow::restoreRememberedLink() {
     if (!m_remembered) return;
     const RememberedState r = *m_remembered;
-    if (r.numberingBase == 0) applyRefreshes(changeNumberingBase(*m_board, false));
     const bool moduleFromCommandLine = m_moduleGiven;
+    auto refreshes = std::make_shared<RefreshList>();
     runBoardJob(
-        [r, moduleFromCommandLine](BoardContext& b) {
+        [r, moduleFromCommandLine, refreshes](BoardContext& b) {
+            if (r.numberingBase == 0) *refreshes = changeNumberingBase(b, false);
             if (r.tunnelling && b.link.portOpen()) b.setup.setTunnelling(true);
             // Module addresses above 15 exist only while tunnelling.
             if (!moduleFromCommandLine && r.moduleAddress >= 0)
@@ -230,7 +231,10 @@ void MainWindow::restoreRememberedLink() {
             }
             b.link.state().setBidirectional(r.bidirectional);
         },
-        [this] { applyRefreshes({Refresh::TopStrip, Refresh::AddressDisplays}); });
+        [this, refreshes] {
+            refreshes->add(RefreshList{Refresh::TopStrip, Refresh::AddressDisplays});
+            applyRefreshes(*refreshes);
+        });
 }
 
 void MainWindow::writeSettings() {
