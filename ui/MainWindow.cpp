@@ -201,7 +201,10 @@ void MainWindow::readSettings() {
     const RememberedState& r = *m_remembered;
     m_moduleGiven = m_options.module >= 0;
     // The command line wins over what is remembered.
-    if (m_options.port.empty()) m_options.port = r.port;
+    if (m_options.port.empty() && !r.port.empty()) {
+        m_options.port = r.port;
+        m_portRemembered = true;
+    }
     if (m_options.baud == 0 && r.bitRate >= 0 && r.bitRate < int(kBitRates.size()))
         m_options.baud = kBitRates[std::size_t(r.bitRate)].baud;
     // The start port opens while numbering starts at 1; the remembered
@@ -978,14 +981,17 @@ void MainWindow::startUp(const MainWindowOptions& options) {
 }
 
 void MainWindow::openStartPort(const MainWindowOptions& options) {
-    if (options.port.empty()) return;
+    // A bit rate and an address also without a port: remembered ones.
+    if (options.port.empty() && options.baud == 0 && options.module < 0) return;
     int rate = -1;
     for (int i = 0; i < int(kBitRates.size()); ++i)
         if (kBitRates[std::size_t(i)].baud == options.baud) rate = i;
     const std::string port = options.port;
     const int module = options.module;
+    // A remembered adapter that is not plugged in is no error at start-up.
+    const bool onlyIfListed = m_portRemembered;
     runBoardJob(
-        [port, rate, module](BoardContext& b) {
+        [port, rate, module, onlyIfListed](BoardContext& b) {
             if (rate >= 0) b.setup.chooseBitRate(rate);
             int entry = -1;
             const auto& ports = b.setup.ports();
@@ -993,7 +999,7 @@ void MainWindow::openStartPort(const MainWindowOptions& options) {
                 if (ports[i].path == port || ports[i].label == port || ports[i].stableName == port) entry = int(i);
             if (entry >= 0)
                 b.setup.choosePort(entry);
-            else
+            else if (!onlyIfListed && !port.empty())
                 b.setup.choosePath(port);
             if (module >= 0) b.setup.commitModuleAddressField(module);
         },

@@ -210,6 +210,7 @@ private:
     QString m_currentFile;
     QString m_lastChosenConfiguration;
     bool m_moduleGiven = false;  // --module: the remembered address stays out
+    bool m_portRemembered = false;  // the start port came from the settings
     Prompts* m_prompts = nullptr;  // GUI thread
     std::unique_ptr<GuiThreadPrompts> m_boardPrompts;  // what the board's jobs ask through
     BoardProgress m_progress;

@@ -5,6 +5,7 @@
 
 #include "MainMenu.h"
 #include "SimulatedBoardPort.h"
+#include "WindowSettings.h"
 #include "windows/HelpWindow.h"
 
 #include <QAction>
@@ -164,6 +165,30 @@ private slots:
         QCOMPARE(w.findChild<QLineEdit*>("TextAddress")->text(), QString("2"));
         QVERIFY(!b.link.state().bidirectional());
         QCOMPARE(w.tabs()->currentIndex(), int(ui::MainWindow::DeviceConfigTab));
+    }
+
+    // An adapter remembered but not plugged in now: no message at start-up,
+    // the rest of what was remembered still holds.
+    void settings_rememberedPortGoneIsNoError() {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("settings.ini");
+        ui::RememberedState r;
+        r.port = "/dev/serial/by-id/usb-gone-if00-port0";
+        r.bitRate = 0;
+        r.moduleAddress = 4;
+        ui::WindowSettings(ini).write(r);
+        RecordingPrompts prompts;
+        ui::MainWindowOptions o;
+        o.prompts = &prompts;
+        o.systemPorts = false;
+        o.rememberSettings = true;
+        o.settingsFile = ini.toStdString();
+        ui::MainWindow w(o);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.boardBusy(), 5000);
+        QVERIFY(prompts.entries.empty());
+        QVERIFY(!w.board().setup.portOpen());
+        QCOMPARE(w.board().setup.bitRate(), 0);
+        QCOMPARE(int(w.board().store.moduleAddress), 4);
     }
 
     // --module on the command line wins over the remembered address.
