@@ -20,7 +20,9 @@ MainMenu::MainMenu(MainWindow& w) : QObject(&w), m_window(w) {
     QMenuBar* bar = w.menuBar();
     bar->setObjectName(QStringLiteral("MenuBar"));
 
-    m_file = bar->addMenu(tr("&File"));
+    // The menus' Alt letters keep clear of the buttons' (Alt+F Refresh,
+    // Alt+V Verify All, Alt+W Write All, Alt+D Show Details, ...).
+    m_file = bar->addMenu(tr("Fil&e"));
     m_file->setObjectName(QStringLiteral("menuFile"));
     add(m_file, "actionOpen", tr("&Open…"), [this] { clickButton("CommandLoad"); }, QKeySequence::Open);
     m_recent = m_file->addMenu(tr("Open &Recent"));
@@ -29,8 +31,10 @@ MainMenu::MainMenu(MainWindow& w) : QObject(&w), m_window(w) {
     add(m_file, "actionSave", tr("&Save"), [&w] { w.saveConfiguration(); }, QKeySequence::Save);
     add(m_file, "actionSaveAs", tr("Save &As…"), [this] { pressButton("CommandSave"); }, QKeySequence::SaveAs);
     add(m_file, "actionSaveCompact", tr("Save &Compact…"), [this] { pressButton("CommandSave", Qt::ShiftModifier); });
-    // File → Compare With File… goes here.
-    // File → Restore From Safety Copy… goes here.
+    m_file->addSeparator();
+    add(m_file, "actionCompareWithFile", tr("Compare With &File…"), [&w] { w.compareWithFile(); });
+    add(m_file, "actionCompareTwoFiles", tr("Compare &Two Files…"), [&w] { w.compareTwoFiles(); });
+    add(m_file, "actionRestoreFromSafetyCopy", tr("Restore From Safety Cop&y…"), [&w] { w.restoreFromSafetyCopy(); });
     m_file->addSeparator();
     add(m_file, "actionLoadDeviceDefinitions", tr("Load &Device Definitions…"),
         [this] { pressButton("CommandReloadDD"); });
@@ -39,7 +43,7 @@ MainMenu::MainMenu(MainWindow& w) : QObject(&w), m_window(w) {
 
     // Undo and redo keys are the window's own (they work inside text boxes
     // too); the menu only names them.
-    m_edit = bar->addMenu(tr("&Edit"));
+    m_edit = bar->addMenu(tr("Edi&t"));
     m_edit->setObjectName(QStringLiteral("menuEdit"));
     add(m_edit, "actionUndo", tr("&Undo\tCtrl+Z"), [&w] { w.undo(); });
     add(m_edit, "actionRedo", tr("&Redo\tCtrl+Shift+Z"), [&w] { w.redo(); });
@@ -50,11 +54,11 @@ MainMenu::MainMenu(MainWindow& w) : QObject(&w), m_window(w) {
     add(m_board, "actionWriteAll", tr("&Write All"), [this] { clickButton("CommandWriteAll"); });
     add(m_board, "actionWriteChanges", tr("Write &Changes"), [this] { clickButton("CommandWriteChanges"); });
     add(m_board, "actionVerifyAll", tr("&Verify All"), [this] { clickButton("CommandVerifyAll"); });
-    // Board → Compare With Board… goes here.
+    add(m_board, "actionCompareWithBoard", tr("Com&pare With Board…"), [&w] { w.compareWithBoard(); });
     m_board->addSeparator();
     add(m_board, "actionEraseFlash", tr("&Erase Flash…"), [this] { clickButton("CommandGenEraseFlash"); });
 
-    m_view = bar->addMenu(tr("&View"));
+    m_view = bar->addMenu(tr("V&iew"));
     m_view->setObjectName(QStringLiteral("menuView"));
     add(m_view, "actionPinOverview", tr("&Pin Overview"), [this] { clickButton("CommandOverview"); });
     add(m_view, "actionTrafficLog", tr("&Traffic Log\tCtrl+Shift+L"), [&w] { w.showTrafficLogWindow(); });

@@ -57,6 +57,7 @@ class DeviceConfigPage;
 class TestPage;
 class TrafficLogWindow;
 class VerificationWindow;
+class ComparisonWindow;
 
 struct MainWindowOptions {
     Prompts* prompts = nullptr;  // the dialogs; null: real message boxes and file dialogs
@@ -72,6 +73,9 @@ struct MainWindowOptions {
     // tests never touch the user's settings.
     bool rememberSettings = false;
     std::string settingsFile;  // an INI file; empty: the platform's usual place
+    // Where safety copies of the board go before whole-board writes; empty:
+    // none are kept (the program passes the user's data folder).
+    std::string safetyCopyFolder;
 };
 
 class MainWindow : public QMainWindow, public PageHost {
@@ -107,6 +111,11 @@ public:
 
     TrafficLogWindow* trafficLogWindow() const { return m_trafficLog; }
     VerificationWindow* verificationWindow() const { return m_verification; }
+    ComparisonWindow* comparisonWindow() const { return m_comparison; }
+
+    // "Read the board before Write All to keep a safety copy"; between jobs only.
+    void setReadBeforeWriteAll(bool on);
+    bool readBeforeWriteAll() const { return m_board->safetyCopies.settings.readBeforeWriteAll; }
 
     // Expert mode as the "Expert Mode?" answer sets it: the expert buttons
     // follow, and the detail-dependent buttons through the detail view.
@@ -136,6 +145,16 @@ public:
     // Ctrl+Tab / Ctrl+PgDn (+1) and back (-1), from anywhere in the window;
     // the Test page only in expert mode.
     void changePage(int delta);
+
+public slots:
+    // Board → Compare With Board…: reads the board into a copy, changes nothing.
+    void compareWithBoard();
+    // File → Compare With File…
+    void compareWithFile();
+    // File → Compare Two Files…: neither is loaded into the tool.
+    void compareTwoFiles();
+    // File → Restore From Safety Copy…: loads the chosen copy, undoable.
+    void restoreFromSafetyCopy();
 
 signals:
     // After every board job, on the GUI thread, once its refreshes ran.
@@ -285,6 +304,7 @@ private:
     TestPage* m_testPage = nullptr;
     TrafficLogWindow* m_trafficLog = nullptr;
     VerificationWindow* m_verification = nullptr;
+    ComparisonWindow* m_comparison = nullptr;
 };
 
 }  // namespace tarvex::ui

@@ -6,6 +6,7 @@
 #include "WindowArguments.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -40,6 +41,8 @@ int main(int argc, char* argv[]) {
     options.baud = a.baud;
     options.module = a.module;
     options.rememberSettings = !a.noSettings;
+    options.safetyCopyFolder =
+        (QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/backups")).toStdString();
     MainWindow window(options);
     window.show();
     return app.exec();

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMenuBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -250,6 +251,25 @@ private slots:
         QTest::keyClick(address, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(f.w().tabs()->currentIndex(), page);
         QVERIFY(f.prompts.entries.empty());  // no "Sorry, This tab is disabled" on the way
+    }
+
+    // An Alt letter two controls share fires neither: the menus keep clear of the buttons'.
+    void menuTitles_doNotTakeTheButtonsAltLetters() {
+        WindowFixture f("");
+        QMap<int, QString> taken;
+        for (QAbstractButton* b : f.w().findChildren<QAbstractButton*>())
+            if (b->window() == &f.w() && !QKeySequence::mnemonic(b->text()).isEmpty())
+                taken[QKeySequence::mnemonic(b->text())[0].toCombined()] = b->objectName();
+        int titles = 0;
+        for (QAction* menu : f.w().menuBar()->actions()) {
+            const QKeySequence key = QKeySequence::mnemonic(menu->text());
+            QVERIFY2(!key.isEmpty(), qPrintable(menu->text()));
+            ++titles;
+            QVERIFY2(!taken.contains(key[0].toCombined()),
+                     qPrintable(menu->text() + " and " + taken.value(key[0].toCombined())));
+            taken[key[0].toCombined()] = menu->text();
+        }
+        QCOMPARE(titles, 5);
     }
 
     void about_namesVersionsAndLicence() {

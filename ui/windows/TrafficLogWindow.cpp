@@ -30,10 +30,10 @@ TrafficLogWindow::TrafficLogWindow(PageHost& host, QWidget* parent)
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_text->setMaximumBlockCount(int(TrafficLog::kMaxLines));
-    auto* copy = new QPushButton(tr("&Copy"), this);
+    auto* copy = new QPushButton(tr("Cop&y"), this);
     copy->setObjectName("cmdCopy");
     copy->setToolTip(tr("Copy the selected lines, or the whole log"));
-    auto* save = new QPushButton(tr("Save &As…"), this);
+    auto* save = new QPushButton(tr("Sav&e As…"), this);
     save->setObjectName("cmdSaveAs");
     m_pause = new QPushButton(tr("&Pause"), this);
     m_pause->setObjectName("cmdPause");
