@@ -43,6 +43,7 @@ QString keyboardShortcutsText() {
         "Ctrl+Shift+R\tShow or hide the last raw reply\n"
         "Ctrl+Shift+B\tShow or hide the bit rates\n"
         "Shift+F10, Menu\tCopy and paste tools on Pin and Aspect\n"
+        "Alt+E, T, B, I, H\tThe menus File, Edit, Board, View, Help\n"
         "Alt+letter\tThe button whose caption has that letter underlined");
 }
 
