@@ -49,6 +49,8 @@ constexpr KnownCaption kKnownCaptions[] = {
     {"TextPaspPellamn", "Nr of serial addresses"},
     {"TextECpin", "Event control pin"},
     {"TextTarvexSendAspectOutput", "Address-map output"},
+    {"TextPWMLevel", "PWM level"},
+    {"TextPosition", "Servo position"},
 };
 
 // "", "-", "+" or a sign and up to kMaxDigits digits: what typing may pass through.
