@@ -122,6 +122,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& given) {
             o.tunnel = true;
         } else if (a == "--no-bidir") {
             o.noBidir = true;
+        } else if (a == "--no-retry") {
+            o.noRetry = true;
         } else if (a == "--yes") {
             o.yes = true;
         } else if (a == "--quiet") {
@@ -176,6 +178,7 @@ Options:
   --xaddr N        use eXtended addressing with this eXtended address (as shown)
   --tunnel         reach the board through a Corvan bus interface
   --no-bidir       start with "Bidirectional Comm." unticked
+  --no-retry       send every request once: a missing or bad reply fails at once
   --base 0|1       numbering base (default 1)
   --yes            answer OK/Yes to questions (erase); without it questions are refused
   --quiet          no progress on stderr

@@ -9,6 +9,8 @@
 #include "Progress.h"
 #include "Refresh.h"
 
+#include <string>
+
 namespace tarvex {
 
 class BoardImage;
@@ -25,6 +27,12 @@ struct BoardSession {
     RefreshList refreshes;
     BoardImage* image = nullptr;         // what the board is known to hold; null: not followed
     WriteFilter* writeFilter = nullptr;  // set while one operation writes only some items
+    // Where a long operation is, for the message when it stops: the item
+    // its progress names ("Pin 7") and the part of it ("Aspect 2").
+    std::string position{};
+    std::string detail{};
+    int itemsDone = 0;  // items finished before the one in progress
+    int itemsTotal = 0;
 
     ConfigurationStore& store() const { return link.store(); }
     Prompts& prompts() const { return link.prompts(); }
