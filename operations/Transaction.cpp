@@ -1,5 +1,6 @@
 #include "Transaction.h"
 
+#include "BoardImage.h"
 #include "OperationMessages.h"
 
 namespace tarvex {
@@ -37,12 +38,14 @@ Outcome ReadStopNotice::operator()(Outcome o) const {
 
 WriteStopNotice::WriteStopNotice(BoardSession& s) : m_session(s), m_writesBefore(s.link.writes()) {
     startCounting(s);
+    if (s.image) s.image->setPartlyWritten(false);
 }
 
 Outcome WriteStopNotice::operator()(Outcome o) const {
     if (o != Outcome::Failed && o != Outcome::Cancelled) return o;
     if (m_session.link.writes() == m_writesBefore) return o;  // nothing went out: the board is as it was
     const BoardSession& s = m_session;
+    if (s.image) s.image->setPartlyWritten(true);
     m_session.prompts().inform(fillMessage(opmsg::kPartlyWritten, {{"done", std::to_string(s.itemsDone)},
                                                                    {"total", std::to_string(s.itemsTotal)},
                                                                    {"where", sessionPosition(s)}}),
