@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include "NumericValue.h"
+
 #include <charconv>
 #include <map>
 
@@ -27,12 +29,7 @@ const std::map<std::string, CommandShape>& commands() {
 // Stands for a negative number given: -1 means "not given".
 constexpr int kOutOfRange = -2;
 
-std::optional<int> toInt(const std::string& s) {
-    int v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
-    return v;
-}
+std::optional<int> toInt(const std::string& s) { return strictInteger(s); }
 
 }  // namespace
 
