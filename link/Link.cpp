@@ -154,6 +154,9 @@ bool Link::sendDirect(std::span<const int> payload, int attempts) {
         bool sent = false;
         const Attempt a = directAttempt(payload, attempt == attempts, lenient, sent);
         if (a != Attempt::Bad || attempt == attempts) return sent;
+        // A cancel pressed while the attempt failed ends the request here,
+        // as a failed last attempt (the caller tells the cancel).
+        if (cancelRequested()) return sent;
         noteRepeat(attempt + 1, attempts);
     }
 }
@@ -275,7 +278,7 @@ bool Link::sendTunnelled(bool waitForReply, std::span<const int> payload, int at
         m_quiet = attempt < attempts;
         const Attempt a = tunnelledAttempt(waitForReply, payload);
         m_quiet = false;
-        if (a != Attempt::Bad || attempt == attempts) return m_state.replyValid;
+        if (a != Attempt::Bad || attempt == attempts || cancelRequested()) return m_state.replyValid;
         noteRepeat(attempt + 1, attempts);
     }
 }
