@@ -6,16 +6,19 @@
 
 #include "BusyLabel.h"
 #include "Link.h"
+#include "Outcome.h"
 #include "Progress.h"
 #include "Refresh.h"
 
 #include <string>
+#include <functional>
 
 namespace tarvex {
 
 class BoardImage;
 class EventControlModel;
 class WriteFilter;
+enum class WholeWrite;
 
 struct BoardSession {
     Link& link;
@@ -33,6 +36,9 @@ struct BoardSession {
     std::string detail{};
     int itemsDone = 0;  // items finished before the one in progress
     int itemsTotal = 0;
+    // Called before the first byte of Write All (and so Write Changes) and of
+    // the erase: a safety copy of the board. Anything but Done stops the write.
+    std::function<Outcome(BoardSession&, WholeWrite)> beforeWholeWrite = nullptr;
 
     ConfigurationStore& store() const { return link.store(); }
     Prompts& prompts() const { return link.prompts(); }

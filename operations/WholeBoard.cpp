@@ -8,6 +8,7 @@
 #include "ProgressCounter.h"
 #include "OperationMessages.h"
 #include "Transaction.h"
+#include "SafetyCopies.h"
 #include "WritePrecheck.h"
 
 #include <functional>
@@ -73,6 +74,11 @@ Outcome writeAll(BoardSession& s) {
         hideBusyLabel(s);
         return Outcome::Failed;
     }
+    if (s.beforeWholeWrite)
+        if (const Outcome kept = s.beforeWholeWrite(s, WholeWrite::WriteAll); kept != Outcome::Done) {
+            hideBusyLabel(s);
+            return kept;
+        }
     const WriteStopNotice notice(s);
     const WriteOutcome outcome(s);
     const bool ok = runParts(s, kWriteAllItems,
