@@ -20,12 +20,12 @@ std::string sessionPosition(const BoardSession& s) {
 }
 
 ReadStopNotice::ReadStopNotice(BoardSession& s, const char* operation)
-    : m_session(s), m_operation(operation), m_failuresBefore(s.link.failures()) {
+    : m_session(s), m_operation(operation), m_failuresBefore(s.link.failures()), m_writesBefore(s.link.writes()) {
     startCounting(s);
 }
 
 Outcome ReadStopNotice::operator()(Outcome o) const {
-    if (o != Outcome::Failed) return o;
+    if (o != Outcome::Failed || m_session.link.writes() == m_writesBefore) return o;
     const Link& link = m_session.link;
     const std::string reason =
         link.failures() != m_failuresBefore ? link.lastFailure() : std::string(opmsg::kReplyNotAsExpected);

@@ -50,8 +50,9 @@ Outcome asWrite(BoardSession& s, Body&& body) {
 }
 
 // "Read All stopped at Pin 7 (Aspect 2): No response received. Nothing was
-// changed." when the read failed (a cancel is told by itself). Made before
-// the read starts; position and count start afresh.
+// changed." when the read failed after sending something (a cancel is told
+// by itself; a read that could not send at all, without a port, only by the
+// link). Made before the read starts; position and count start afresh.
 class ReadStopNotice {
 public:
     ReadStopNotice(BoardSession& s, const char* operation);
@@ -61,6 +62,7 @@ private:
     BoardSession& m_session;
     const char* m_operation;
     std::uint64_t m_failuresBefore;
+    std::uint64_t m_writesBefore;
 };
 
 // "The board now holds a partly written configuration (N of M items

@@ -423,6 +423,16 @@ private slots:
                                        Refresh::AspectDetails, Refresh::PinConfigPage}));
     }
 
+    // Without a port nothing is sent: the link's message alone, nothing changed.
+    void readAll_withoutAPort_onlyTheLinksMessage() {
+        GeneralRig rig;
+        rig.link.setPort(nullptr);
+        const ConfigurationStore before = rig.store;
+        QCOMPARE(readAll(rig.session), Outcome::Failed);
+        QCOMPARE(rig.texts(), std::vector<std::string>{"Select communications port"});
+        QVERIFY(rig.store == before);
+    }
+
     void write_lostAcknowledgementGoesOnButIsNoSuccess_data() {
         QTest::addColumn<bool>("bidirectional");
         QTest::addColumn<bool>("badAcknowledgement");
