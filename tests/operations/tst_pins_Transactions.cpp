@@ -444,7 +444,10 @@ private slots:
         rig.store.pins[0].aspectConfig = 0;
         QCOMPARE(writeOnePin(rig.session, 0), Outcome::Cancelled);
         QCOMPARE(rig.port.writes().size(), std::size_t(pause));
-        QCOMPARE(rig.prompts.texts(), std::vector<std::string>{kOperationCancelled});
+        QCOMPARE(rig.prompts.texts(),
+                 (std::vector<std::string>{kOperationCancelled,
+                                           "The board now holds a partly written configuration (0 of 1 items "
+                                           "written, stopped at Pin 1). Write it again to make it whole."}));
     }
 
     void refreshAfterPinRead_runsEvenAfterAFailedRead() {
