@@ -1,17 +1,14 @@
 #include "WindowArguments.h"
 
+#include "NumericValue.h"
+
 #include <charconv>
 
 namespace tarvex::ui {
 
 namespace {
 
-std::optional<int> toInt(const std::string& s) {
-    int v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
-    return v;
-}
+std::optional<int> toInt(const std::string& s) { return strictInteger(s); }
 
 }  // namespace
 
