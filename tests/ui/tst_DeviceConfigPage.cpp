@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSemaphore>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -61,9 +62,14 @@ struct TestHost : PageHost {
         for (auto& [job, after] : jobs) runBoardJob(job, after);
     }
 
+    ConfigurationStore& store() override { return context.store; }
+    EventControlModel& events() override { return context.events; }
     BoardContext& board() override { return context; }
     Prompts& prompts() override { return recorded; }
     bool boardBusy() const override { return busy; }
+    bool extendedAddressing() const override {
+        return const_cast<TestHost*>(this)->context.link.state().extendedAddressing();
+    }
     void requestOperation(OperationName op) override {
         if (context.scheduler.request(op)) context.scheduler.tick();
         applyRecorded();
@@ -76,6 +82,13 @@ struct TestHost : PageHost {
         job(context);
         if (after) after();
         applyRecorded();
+    }
+    void runBackgroundJob(std::function<void(BoardContext&)> job, std::function<void()> after) override {
+        runBoardJob(std::move(job), std::move(after));
+    }
+    void afterUserWork(std::function<void()> action) override {
+        if (!busy) return action();
+        queued.emplace_back([](BoardContext&) {}, std::move(action));
     }
     void applyRefreshes(const RefreshList& list) override {
         if (!page) return;
@@ -94,7 +107,6 @@ struct TestHost : PageHost {
         context.session.refreshes.clear();
         applyRefreshes(list);
     }
-    ConfigurationStore& store() { return context.store; }
     sim::FrameLog& log() { return port.line().log(); }
 };
 
@@ -600,23 +612,6 @@ private slots:
         QVERIFY(host->recorded.dialogs.empty());
     }
 
-    void edits_whileAJobOwnsTheStore_waitAndTheStoreIsShownAfter() {
-        store().pins[0].aspectConfig = kAspectConfig4x9;
-        step(0, 0, 0).opcode = kWait;
-        page->showPin();
-        host->busy = true;
-        type("TextPAspOutput", "9");
-        type("TextPAspPar2(0)", "20");
-        QTest::keyClicks(box("TextPAspDesc"), "x");
-        QCOMPARE(int(store().currentPin), 0);
-        QCOMPARE(int(step(0, 0, 0).par2), 0);
-        QCOMPARE(store().pins[0].description, std::string());
-        host->release();
-        QCOMPARE(box("TextPAspOutput")->text(), QString("1"));
-        QCOMPARE(box("TextPAspDesc")->text(), QString());
-        QCOMPARE(box("TextPAspPar2(0)")->text(), QString("0"));
-    }
-
     void devicePin_typedMakesTheCurrentPinAMember() {
         selectPin(8);
         QLineEdit* e = box("TextDevicePin");
@@ -653,7 +648,7 @@ private slots:
         test::WindowFixture f("");
         f.w().setExpertMode(true);
         f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
-        ConfigurationStore& s = f.board().store;
+        ConfigurationStore& s = f.store();
         s.pins[0].aspectConfig = aspectConfigForOption(shape);
         s.pins[0].pellamAddressCount = 2;
         s.pins[0].pinConfig[0] = 1;  // the servo page, the fullest
@@ -719,7 +714,7 @@ private slots:
         QVERIFY(f.waitIdle());
         QVERIFY(f.board().setup.portOpen());
         f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
-        ConfigurationStore& s = f.board().store;
+        ConfigurationStore& s = f.store();
         int pin = 0;
         for (int c : {2, 1, 0, 1}) s.pins[pin++].pellamAddressCount = uint8_t(c);
         recomputeAddressIndexes(s);
@@ -742,6 +737,38 @@ private slots:
         }
         QCOMPARE(framesSince(board.line().log(), mark), expected);
         QCOMPARE(f.prompts.entries.size(), std::size_t(help ? 1 : 0));
+    }
+
+    // Input made while a job runs waits for it and is handled afterwards,
+    // in order, on top of the job's result: a description typed for pin 1,
+    // then pin 9 chosen, while the job writes pin 9's description.
+    void edits_duringAJob_areHandledAfterItInOrder() {
+        test::WindowFixture f("");
+        f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
+        f.w().activateWindow();
+        QSemaphore release;
+        f.w().runBoardJob([&release](BoardContext& b) {
+            release.acquire();
+            b.store.pins[8].description = "from the job";
+        });
+        QVERIFY(f.w().boardBusy());
+        QLineEdit* description = f.get<QLineEdit>("TextPAspDesc");
+        QLineEdit* output = f.get<QLineEdit>("TextPAspOutput");
+        QTest::mouseClick(description, Qt::LeftButton);
+        QTest::keyClicks(description, "x");
+        QTest::mouseClick(output, Qt::LeftButton);
+        QTest::keyClick(output, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(output, "9");
+        QTest::keyClick(output, Qt::Key_Return);
+        QVERIFY(f.w().waitingInputs() > 0);
+        QCOMPARE(f.store().pins[0].description, std::string());
+        QCOMPARE(int(f.store().currentPin), 0);
+        release.release();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.store().pins[0].description, std::string("x"));
+        QCOMPARE(int(f.store().currentPin), 8);
+        QCOMPARE(f.store().pins[8].description, std::string("from the job"));
+        QCOMPARE(description->text(), QString("from the job"));
     }
 };
 

@@ -34,7 +34,7 @@ private slots:
         WindowFixture f("");
         f.type(field, typed);
         QCOMPARE(f.text(field), shown);
-        const GeneralSettings& g = f.board().store.general;
+        const GeneralSettings& g = f.store().general;
         QCOMPARE(QString::fromStdString(field == "TextGenDCCAddress" ? g.dccAddress : g.xdccAddress), shown);
     }
 
@@ -49,7 +49,7 @@ private slots:
         // Unticking pulls the 0 back up.
         f.click("ChkGenDCCAllow0");
         QCOMPARE(f.text("TextGenDCCAddress"), QString("1"));
-        QCOMPARE(f.board().store.general.dccAddress, std::string("1"));
+        QCOMPARE(f.store().general.dccAddress, std::string("1"));
     }
 
     void pellamFlexAddress_movesInGroupsOfFour() {
@@ -59,17 +59,17 @@ private slots:
         QVERIFY(f.get<QWidget>("TextGenPellamaddr")->isVisible());
         f.type("TextGenPellamaddr", "10");
         QCOMPARE(f.text("TextGenPellamaddr"), QString("9"));
-        QCOMPARE(int(f.board().store.general.pellamAddress), 2);
+        QCOMPARE(int(f.store().general.pellamAddress), 2);
         f.type("TextGenPellamaddr", "600");
         QCOMPARE(f.text("TextGenPellamaddr"), QString("509"));
-        QCOMPARE(int(f.board().store.general.pellamAddress), 127);
+        QCOMPARE(int(f.store().general.pellamAddress), 127);
         auto* spinner = f.get<QWidget>("UpDownGenPellamaddr");
         spinner->findChild<QToolButton*>("up")->click();
         QCOMPARE(f.text("TextGenPellamaddr"), QString("509"));
-        QCOMPARE(int(f.board().store.general.pellamAddress), 127);
+        QCOMPARE(int(f.store().general.pellamAddress), 127);
         spinner->findChild<QToolButton*>("down")->click();
         QCOMPARE(f.text("TextGenPellamaddr"), QString("505"));
-        QCOMPARE(int(f.board().store.general.pellamAddress), 126);
+        QCOMPARE(int(f.store().general.pellamAddress), 126);
     }
 
     void pellamFlexQuestion_decidesTheTick_data() {
@@ -89,7 +89,7 @@ private slots:
                                                              "that understand the details very well !"});
         QCOMPARE(f.prompts.entries[0].icon, PromptIcon::Exclamation);
         QCOMPARE(f.get<QCheckBox>("CheckGenPellamaddr")->isChecked(), ticked);
-        QCOMPARE(int(f.board().store.general.pellamFlexAddressing), ticked ? 1 : 0);
+        QCOMPARE(int(f.store().general.pellamFlexAddressing), ticked ? 1 : 0);
         QCOMPARE(f.get<QWidget>("TextGenPellamaddr")->isVisible(), ticked);
         QCOMPARE(f.get<QWidget>("LabelGenXA(4)")->isVisible(), ticked);
         QCOMPARE(f.get<QWidget>("CheckGenTarvexNative")->isVisible(), !ticked);
@@ -114,10 +114,10 @@ private slots:
         auto* idle = f.get<QCheckBox>("CheckLCGreen(7)");
         QCOMPARE(idle->checkState(), Qt::PartiallyChecked);
         for (int i = 0; i < 7; ++i) QVERIFY(!f.get<QCheckBox>(QStringLiteral("CheckLCGreen(%1)").arg(i))->isChecked());
-        QCOMPARE(int(f.board().store.general.greenLedFunctions), 0);
+        QCOMPARE(int(f.store().general.greenLedFunctions), 0);
         f.click("CheckLCGreen(4)");
         QCOMPARE(idle->checkState(), Qt::Unchecked);
-        QCOMPARE(int(f.board().store.general.greenLedFunctions), 0x10);
+        QCOMPARE(int(f.store().general.greenLedFunctions), 0x10);
         // Unticking the last function hands the LED back to the board.
         f.click("CheckLCGreen(4)");
         QCOMPARE(idle->checkState(), Qt::PartiallyChecked);
@@ -131,13 +131,13 @@ private slots:
         WindowFixture f("");
         QCOMPARE(f.text("TextAddress"), QString("1"));
         f.type("TextGenXaddr", "10");
-        QCOMPARE(int(f.board().store.general.moduleExtendedAddress), 9);
+        QCOMPARE(int(f.store().general.moduleExtendedAddress), 9);
         f.click("CheckKLnumber");
-        QCOMPARE(int(f.board().store.numberingBase), 0);
+        QCOMPARE(int(f.store().numberingBase), 0);
         QCOMPARE(f.text("TextAddress"), QString("0"));
-        QCOMPARE(int(f.board().store.moduleAddress), 0);
+        QCOMPARE(int(f.store().moduleAddress), 0);
         QCOMPARE(f.text("TextGenXaddr"), QString("9"));
-        QCOMPARE(int(f.board().store.general.moduleExtendedAddress), 9);
+        QCOMPARE(int(f.store().general.moduleExtendedAddress), 9);
         QCOMPARE(f.get<QLabel>("LabelGenHWCPin")->text(),
                  QString("Pin       0..7         8..15      16..23       24..31"));
         QCOMPARE(f.text("TextGenPellamaddr"), QString("0"));
@@ -168,7 +168,7 @@ private slots:
         QVERIFY2(p.reports > 10, qPrintable(QString::number(p.reports)));
         QCOMPARE(p.done, p.total);
         QVERIFY(f.prompts.entries.empty());
-        const GeneralSettings& g = f.board().store.general;
+        const GeneralSettings& g = f.store().general;
         QVERIFY(g.firmwareVersion != "Unknown");
         QCOMPARE(f.get<QLabel>("LabelGenVersionString")->text(), QString::fromStdString(g.firmwareVersion));
         QVERIFY(!g.idString.empty());
@@ -202,7 +202,7 @@ private slots:
         QVERIFY(f.prompts.answers.empty());
         QCOMPARE(f.text("TextGenDCCAddress"), QString("300"));
         QCOMPARE(f.text("TextGenIDString"), QString("xYard"));
-        QCOMPARE(f.board().store.general.idString, std::string("xYard"));
+        QCOMPARE(f.store().general.idString, std::string("xYard"));
     }
 
     void saveFile_actsOnTheLeftButtonAloneOrWithShift_data() {

@@ -35,7 +35,7 @@ private slots:
         QCOMPARE(tabs->tabText(3), QString("Test"));
         QVERIFY(f.get<QCheckBox>("CheckTarvexBD")->isChecked());
         QVERIFY(f.get<QCheckBox>("CheckKLnumber")->isChecked());
-        QCOMPARE(int(f.board().store.numberingBase), 1);
+        QCOMPARE(int(f.store().numberingBase), 1);
         QCOMPARE(f.text("TextAddress"), QString("1"));
         QVERIFY(!f.get<QWidget>("FrameBitrate")->isVisible());
         QVERIFY(!f.get<QWidget>("txtXaddr")->isVisible());
@@ -44,8 +44,8 @@ private slots:
         QCOMPARE(f.get<QLabel>("Release")->text(), QString("Release 3.20"));
         for (int p = 0; p < kPinCount; ++p)
             for (int e = 0; e < kEventInputs; ++e) {
-                QCOMPARE(int(f.board().store.eventControl[p].eventOn[e]), -1);
-                QCOMPARE(int(f.board().store.eventControl[p].eventOff[e]), -1);
+                QCOMPARE(int(f.store().eventControl[p].eventOn[e]), -1);
+                QCOMPARE(int(f.store().eventControl[p].eventOff[e]), -1);
             }
         // The list holds the simulated board and nothing is open.
         auto* ports = f.get<QComboBox>("ComboPort");
@@ -69,7 +69,7 @@ private slots:
         auto* release = f.get<QLabel>("Release");
         f.prompts.answers = {PromptAnswer::Yes};
         QTest::mousePress(release, Qt::RightButton);
-        QTRY_VERIFY_WITH_TIMEOUT(f.board().store.expertMode, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.store().expertMode, 2000);
         QCOMPARE(f.prompts.texts(), std::vector<std::string>{"Expert Mode?"});
         tabs->setCurrentIndex(3);
         QCOMPARE(tabs->currentIndex(), 3);
@@ -77,7 +77,7 @@ private slots:
         f.prompts.clear();
         f.prompts.answers = {PromptAnswer::No};
         QTest::mousePress(release, Qt::RightButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.board().store.expertMode, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.store().expertMode, 2000);
         QCOMPARE(tabs->currentIndex(), 3);
         tabs->setCurrentIndex(0);
         tabs->setCurrentIndex(3);
@@ -105,11 +105,11 @@ private slots:
         for (QWidget* b : buttons) QVERIFY2(b->isHidden(), qPrintable(b->objectName()));
         f.prompts.answers = {PromptAnswer::Yes};
         QTest::mousePress(f.get<QLabel>("Release"), Qt::RightButton);
-        QTRY_VERIFY_WITH_TIMEOUT(f.board().store.expertMode, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.store().expertMode, 2000);
         for (QWidget* b : buttons) QVERIFY2(!b->isHidden(), qPrintable(b->objectName()));
         f.prompts.answers = {PromptAnswer::No};
         QTest::mousePress(f.get<QLabel>("Release"), Qt::RightButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.board().store.expertMode, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.store().expertMode, 2000);
         for (QWidget* b : buttons) QVERIFY2(b->isHidden(), qPrintable(b->objectName()));
     }
 
@@ -159,7 +159,7 @@ private slots:
         f.click("CommandVerifyAll");
         QCOMPARE(f.prompts.texts(), std::vector<std::string>{"Select communications port"});
         QVERIFY(!f.get<QWidget>("LabelAction")->isVisible());
-        QVERIFY(f.board().store.pendingOperation.empty());
+        QVERIFY(f.store().pendingOperation.empty());
     }
 
     void verifyAll_afterReadAllShowsTheReport() {
@@ -225,7 +225,7 @@ private slots:
         WindowFixture f("");
         f.type("TextAddress", typed);
         QCOMPARE(f.text("TextAddress"), shown);
-        QCOMPARE(int(f.board().store.moduleAddress), stored);
+        QCOMPARE(int(f.store().moduleAddress), stored);
     }
 
     void extendedAddressing_asksFirst() {
@@ -242,7 +242,7 @@ private slots:
         QVERIFY(f.get<QWidget>("LabelXaddress")->isVisible());
         f.type("txtXaddr", "200");
         QCOMPARE(f.text("txtXaddr"), QString("96"));
-        QCOMPARE(int(f.board().store.extendedAddress), 95);
+        QCOMPARE(int(f.store().extendedAddress), 95);
         f.click("CheckXaddress");
         QCOMPARE(f.get<QLabel>("LabelAddress")->text(), QString("Module Address"));
         QVERIFY(!f.get<QWidget>("txtXaddr")->isVisible());

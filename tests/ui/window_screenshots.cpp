@@ -19,7 +19,7 @@ using namespace tarvex::ui;
 namespace {
 
 bool waitIdle(MainWindow& w) {
-    return QTest::qWaitFor([&] { return !w.boardBusy() && w.board().store.pendingOperation.empty(); }, 20000);
+    return QTest::qWaitFor([&] { return !w.boardBusy() && w.store().pendingOperation.empty(); }, 20000);
 }
 
 bool shoot(MainWindow& w, const QDir& dir, const char* name) {
