@@ -10,10 +10,30 @@ namespace tarvex {
 BoardWorker::BoardWorker(QObject* parent)
     : QObject(parent),
       m_thread(new QThread),
-      m_boardSide(new QObject),
+      m_boardSide(new detail::BoardSide),
       m_slot(std::make_shared<Slot>()),
       m_stopping(std::make_shared<std::atomic<bool>>(false)) {
     m_thread->setObjectName("board");
+    // Runs on the board thread; everything it reads was set before the
+    // thread started or is taken from the slot under its mutex.
+    m_boardSide->run = [this, slot = m_slot, stopping = m_stopping] {
+        std::function<void()> work;
+        {
+            const std::lock_guard lock(slot->mutex);
+            work = std::move(slot->work);
+            slot->work = {};
+        }
+        if (!stopping->load() && work) work();
+        // The job's closure goes here, on its own thread.
+        work = {};
+        {
+            const std::lock_guard lock(slot->mutex);
+            slot->returned = true;
+        }
+        // `this` stays valid: shutDown() waits for this thread, and a call
+        // queued to a deleted object is dropped.
+        if (!stopping->load()) QMetaObject::invokeMethod(this, "jobReturned", Qt::QueuedConnection);
+    };
     m_boardSide->moveToThread(m_thread);
     m_thread->start();
 }
@@ -74,35 +94,11 @@ void BoardWorker::dispatchNext() {
         m_slot->work = std::move(job.work);
         m_slot->returned = false;
     }
-    auto slot = m_slot;
-    auto stopping = m_stopping;
-    QMetaObject::invokeMethod(
-        m_boardSide,
-        [this, slot, stopping] {
-            std::function<void()> work;
-            {
-                const std::lock_guard lock(slot->mutex);
-                work = std::move(slot->work);
-                slot->work = {};
-            }
-            if (!stopping->load() && work) work();
-            {
-                const std::lock_guard lock(slot->mutex);
-                slot->returned = true;
-            }
-            // `this` stays valid: shutDown() waits for this thread, and a
-            // call queued to a deleted object is dropped.
-            QMetaObject::invokeMethod(
-                this,
-                [this, stopping] {
-                    if (!stopping->load()) jobReturned();
-                },
-                Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_boardSide, "runJob", Qt::QueuedConnection);
 }
 
 void BoardWorker::jobReturned() {
+    if (m_stopping->load()) return;
     {
         // Pairs with the board thread's release: what the job wrote is
         // visible here from now on.
@@ -131,7 +127,20 @@ PromptAnswer refusingAnswer(PromptButtons buttons) {
     return PromptAnswer::Cancel;
 }
 
-GuiThreadPrompts::GuiThreadPrompts(Prompts& gui, QObject* guiObject) : m_gui(gui), m_relay(new QObject) {
+void detail::QuestionRelay::answer() {
+    std::function<void()>* q = nullptr;
+    {
+        const std::lock_guard lock(mutex);
+        q = question;
+    }
+    if (q) (*q)();
+    // The answer is written: the asking thread takes it under the lock.
+    const std::lock_guard lock(mutex);
+    question = nullptr;
+}
+
+GuiThreadPrompts::GuiThreadPrompts(Prompts& gui, QObject* guiObject)
+    : m_gui(gui), m_relay(new detail::QuestionRelay) {
     m_relay->setObjectName("questionRelay");
     m_relay->moveToThread(guiObject->thread());
 }
@@ -143,12 +152,17 @@ Result GuiThreadPrompts::onGuiThread(Result refused, Ask ask) {
     if (m_shutDown.load()) return refused;
     if (QThread::currentThread() == m_relay->thread()) return ask();
     Result result = refused;
-    QMetaObject::invokeMethod(
-        m_relay,
-        [&] {
-            if (!m_shutDown.load()) result = ask();
-        },
-        Qt::BlockingQueuedConnection);
+    std::function<void()> question = [&] {
+        if (!m_shutDown.load()) result = ask();
+    };
+    {
+        const std::lock_guard lock(m_relay->mutex);
+        m_relay->question = &question;
+    }
+    // By name and without data: the question goes over under the mutex.
+    QMetaObject::invokeMethod(m_relay, "answer", Qt::BlockingQueuedConnection);
+    const std::lock_guard lock(m_relay->mutex);
+    m_relay->question = nullptr;
     return result;
 }
 void GuiThreadPrompts::inform(const std::string& text, PromptIcon icon) {

@@ -31,6 +31,30 @@ class QThread;
 
 namespace tarvex {
 
+namespace detail {
+// The board thread's end of the hand-over. The queued call that wakes it
+// carries no data (a call by name): the job itself is taken from the
+// mutex-guarded slot, so ThreadSanitizer sees the order.
+class BoardSide : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    std::function<void()> run;  // set before the thread starts
+    Q_INVOKABLE void runJob() { run(); }
+};
+
+// The GUI thread's end of a question asked from the board thread; the
+// question is handed over under `mutex`, the blocking call carries none.
+class QuestionRelay : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    std::mutex mutex;
+    std::function<void()>* question = nullptr;  // under mutex
+    Q_INVOKABLE void answer();
+};
+}  // namespace detail
+
 // User work is what the user asked for: the window shows it as busy and
 // holds input back until it ended. Background work (port list, polls) is
 // never shown and never holds input back.
@@ -101,10 +125,10 @@ private:
     };
 
     void dispatchNext();
-    void jobReturned();
+    Q_INVOKABLE void jobReturned();
 
     QThread* m_thread;
-    QObject* m_boardSide;  // lives on the board thread; jobs are queued calls to it
+    detail::BoardSide* m_boardSide;  // lives on the board thread
     QObject* m_relay = nullptr;
     std::shared_ptr<Slot> m_slot;
     std::deque<Job> m_queue;  // owner's thread
@@ -146,7 +170,7 @@ private:
     Result onGuiThread(Result refused, Ask ask);
 
     Prompts& m_gui;
-    QObject* m_relay;  // on guiObject's thread
+    detail::QuestionRelay* m_relay;  // on guiObject's thread
     std::atomic<bool> m_shutDown{false};
 };
 

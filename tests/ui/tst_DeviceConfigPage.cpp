@@ -747,6 +747,7 @@ private slots:
         f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
         f.w().activateWindow();
         QSemaphore release;
+        const auto unblock = qScopeGuard([&] { release.release(); });  // a failed check must not hang the board
         f.w().runBoardJob([&release](BoardContext& b) {
             release.acquire();
             b.store.pins[8].description = "from the job";

@@ -206,6 +206,7 @@ private slots:
         on->setFocus();
         QVERIFY(on->hasFocus());
         QSemaphore release;
+        const auto unblock = qScopeGuard([&] { release.release(); });  // a failed check must not hang the board
         rig.window().runBoardJob([&](BoardContext&) { release.acquire(); });
         on->selectAll();
         QTest::keyClicks(on, "5");
@@ -310,6 +311,7 @@ private slots:
         QTest::mouseClick(rig.find<QCheckBox>(rig.test(), "ChkMatrix(2)"), Qt::LeftButton);
         rig.clearLog();
         QSemaphore release;
+        const auto unblock = qScopeGuard([&] { release.release(); });  // a failed check must not hang the board
         rig.window().runBoardJob([&](BoardContext&) { release.acquire(); });
         click(rig, rig.test(), "CmdSetMatrix(1)");
         QVERIFY(rig.requests().empty());  // the board thread is still held by the first job

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSemaphore>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -155,6 +156,34 @@ private slots:
         QVERIFY(label->styleSheet().contains("red"));
         f.type("TextGenDCCAddress", "2");
         QVERIFY(!label->styleSheet().contains("red"));
+    }
+
+    // A job queued behind a running Read All, writing the DCC address in two
+    // steps on the real board thread: while it runs, the page (redrawn at
+    // Read All's end and again) and the store a save would write show Read
+    // All's value, never the later job's half-done one; after it, its result.
+    void jobBehindReadAll_neverShowsItsHalfDoneValue() {
+        WindowFixture f;
+        QVERIFY(f.board().setup.portOpen());
+        QSemaphore midway, release;
+        const auto unblock = qScopeGuard([&] { release.release(); });  // a failed check must not hang the board
+        f.click("CommandReadAll");
+        f.w().runBoardJob([&](BoardContext& b) {
+            b.store.general.dccAddress = "7";
+            midway.release();
+            release.acquire();
+            b.store.general.dccAddress = "400";
+            b.session.refreshes.add(Refresh::GeneralPage);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(midway.available() > 0, 20000);
+        f.w().applyRefreshes({Refresh::GeneralPage});
+        const QString read = f.text("TextGenDCCAddress");
+        QVERIFY(read != "7");
+        QCOMPARE(f.store().general.dccAddress, read.toStdString());
+        release.release();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.text("TextGenDCCAddress"), QString("400"));
+        QCOMPARE(f.store().general.dccAddress, std::string("400"));
     }
 
     void readAll_fromTheSimulatedBoardFillsThePage() {

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTimer>
 #include <QtTest>
 
@@ -302,6 +303,54 @@ private slots:
         WindowFixture f;
         QVERIFY(f.board().setup.portOpen());
         QCOMPARE(f.get<QComboBox>("ComboPort")->currentText(), QString(sim::kSimulatedBoardPortName));
+    }
+
+    // What the tool sent, without the first byte (its sequence bit) and the
+    // check byte, which differ with the sequence bit's phase.
+    static std::vector<std::vector<uint8_t>> sentPayloads(const sim::FrameLog& log) {
+        std::vector<std::vector<uint8_t>> sent;
+        for (const auto& r : log.records())
+            if (r.direction == sim::Direction::FromTool && r.bytes.size() > 2)
+                sent.emplace_back(r.bytes.begin() + 1, r.bytes.end() - 1);
+        return sent;
+    }
+
+    // An operation starts when it is clicked, not at Timer1's next tick; two
+    // clicked while a job runs run after it, one after the other, in order.
+    void operation_startsWithoutATick_andClicksDuringAJobRunInOrder() {
+        WindowFixture f("sim");
+        f.w().activateWindow();
+        f.w().findChild<QTimer*>("Timer1")->stop();
+        auto& log = f.w().simulatedBoard().line().log();
+        const auto run = [&](const char* button) {
+            log.clear();
+            QTest::mouseClick(f.get<QPushButton>(button), Qt::LeftButton);
+            if (!f.waitIdle(20000)) return std::vector<std::vector<uint8_t>>{};
+            return sentPayloads(log);
+        };
+        f.get<QTabWidget>("SSTab_Main")->setCurrentIndex(ui::MainWindow::EventControlTab);
+        run("CommandReadAll");  // the first exchanges after the port opened differ
+        const auto events = run("CommandECRead");
+        QVERIFY(!events.empty());
+        const auto readAll = run("CommandReadAll");
+        QVERIFY(!readAll.empty());
+        QVERIFY(events.front() != readAll.front());
+
+        log.clear();
+        QSemaphore release;
+        const auto unblock = qScopeGuard([&] { release.release(); });  // a failed check must not hang the board
+        f.w().runBoardJob([&release](BoardContext&) { release.acquire(); });
+        QTest::mouseClick(f.get<QPushButton>("CommandECRead"), Qt::LeftButton);
+        QTest::mouseClick(f.get<QPushButton>("CommandReadAll"), Qt::LeftButton);
+        QCOMPARE(f.w().waitingInputs(), 2);
+        QVERIFY(log.records().empty());
+        release.release();
+        QVERIFY(f.waitIdle(20000));
+        const auto both = sentPayloads(log);
+        auto expected = events;
+        expected.insert(expected.end(), readAll.begin(), readAll.end());
+        QCOMPARE(both.size(), expected.size());
+        for (std::size_t i = 0; i < both.size(); ++i) QVERIFY2(both[i] == expected[i], qPrintable(QString::number(i)));
     }
 };
 

@@ -39,16 +39,13 @@ TrafficLogWindow::TrafficLogWindow(PageHost& host, QWidget* parent)
     // The window outlives the board thread and the log (the main window ends
     // both first); a queued call to a deleted window would be dropped anyway.
     m_listener = log.addListener([this](TrafficLog::Change change, const std::string& line) {
-        const QString text = fromStoreText(line);
-        QMetaObject::invokeMethod(
-            this,
-            [this, change, text] {
-                if (change == TrafficLog::Change::Cleared)
-                    clearText();
-                else
-                    appendLine(text);
-            },
-            Qt::QueuedConnection);
+        bool first = false;
+        {
+            const std::lock_guard lock(m_pendingMutex);
+            first = m_pending.empty();
+            m_pending.push_back(Change{change == TrafficLog::Change::Cleared, fromStoreText(line)});
+        }
+        if (first) QMetaObject::invokeMethod(this, "takeChanges", Qt::QueuedConnection);
     });
     // The log belongs to the board thread while a job runs: clear it there.
     connect(clear, &QPushButton::clicked, this,
@@ -60,5 +57,19 @@ QString TrafficLogWindow::text() const { return m_text->toPlainText(); }
 void TrafficLogWindow::appendLine(const QString& line) { m_text->appendPlainText(line); }
 
 void TrafficLogWindow::clearText() { m_text->clear(); }
+
+void TrafficLogWindow::takeChanges() {
+    std::vector<Change> changes;
+    {
+        const std::lock_guard lock(m_pendingMutex);
+        changes.swap(m_pending);
+    }
+    for (const Change& c : changes) {
+        if (c.cleared)
+            clearText();
+        else
+            appendLine(c.line);
+    }
+}
 
 }  // namespace tarvex::ui

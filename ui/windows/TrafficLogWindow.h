@@ -7,6 +7,9 @@
 
 #include <QWidget>
 
+#include <mutex>
+#include <vector>
+
 class QPlainTextEdit;
 
 namespace tarvex::ui {
@@ -22,9 +25,19 @@ public:
 private:
     void appendLine(const QString& line);
     void clearText();
+    // On this window's thread: the changes the board thread handed over.
+    Q_INVOKABLE void takeChanges();
 
     PageHost& m_host;
     QPlainTextEdit* m_text;
+    // Changes made on the board thread, handed over under the mutex (the
+    // queued call that announces them carries no data).
+    struct Change {
+        bool cleared = false;
+        QString line;
+    };
+    std::mutex m_pendingMutex;
+    std::vector<Change> m_pending;
     ListenerHandle m_listener;
 };
 
