@@ -168,6 +168,7 @@ private slots:
         QSemaphore midway, release;
         const auto unblock = qScopeGuard([&] { release.release(); });  // a failed check must not hang the board
         f.click("CommandReadAll");
+        QTRY_VERIFY_WITH_TIMEOUT(f.w().boardBusy(), 5000);
         f.w().runBoardJob([&](BoardContext& b) {
             b.store.general.dccAddress = "7";
             midway.release();

@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTimer>
+#include <QStyleOptionButton>
+#include <QStyle>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace tarvex;
@@ -351,6 +354,59 @@ private slots:
         expected.insert(expected.end(), readAll.begin(), readAll.end());
         QCOMPARE(both.size(), expected.size());
         for (std::size_t i = 0; i < both.size(); ++i) QVERIFY2(both[i] == expected[i], qPrintable(QString::number(i)));
+    }
+
+    // No port and no job: 200 characters typed into ID String and 250 clicks
+    // on a check box, a few milliseconds apart, through the real event loop
+    // with the window's timers running (the port follower every 5 ms):
+    // every one arrives.
+    void typingAndClicking_withTheTimersRunning_losesNothing() {
+        WindowFixture f("");
+        f.w().activateWindow();
+        f.w().findChild<QTimer*>("TimerPorts")->setInterval(5);
+        QLineEdit* id = f.get<QLineEdit>("TextGenIDString");
+        id->setFocus();
+        QSignalSpy typed(id, &QLineEdit::textEdited);
+        QString expected;
+        int keys = 0;
+        QTimer typist;
+        typist.setInterval(2);
+        QObject::connect(&typist, &QTimer::timeout, &typist, [&] {
+            const char c = char('0' + keys % 10);
+            // Back to an empty box every ten keys, so that the box's length limit never refuses one.
+            if (keys % 10 == 0) {
+                QTest::keyClick(id, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(id, Qt::Key_Delete);
+                expected.clear();
+            }
+            QTest::keyClick(id, c);
+            expected += QLatin1Char(c);
+            if (++keys == 200) typist.stop();
+        });
+        typist.start();
+        QTRY_COMPARE_WITH_TIMEOUT(keys, 200, 20000);
+        QCOMPARE(typed.count(), 200 + 19);  // each key, and each emptying but the first (of an empty box)
+        QCOMPARE(id->text(), expected);
+        QCOMPARE(QString::fromStdString(f.store().general.idString), expected);
+
+        f.get<QTabWidget>("SSTab_Main")->setCurrentIndex(ui::MainWindow::EventControlTab);
+        auto* enable = f.get<QCheckBox>("CheckInitEE(0)");
+        QStyleOptionButton option;
+        option.initFrom(enable);
+        const QPoint hit = enable->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, enable).center();
+        QSignalSpy clicked(enable, &QCheckBox::clicked);
+        int clicks = 0;
+        QTimer clicker;
+        clicker.setInterval(2);
+        QObject::connect(&clicker, &QTimer::timeout, &clicker, [&] {
+            QTest::mouseClick(enable, Qt::LeftButton, {}, hit);
+            if (++clicks == 251) clicker.stop();
+        });
+        clicker.start();
+        QTRY_COMPARE_WITH_TIMEOUT(clicks, 251, 20000);
+        QCOMPARE(clicked.count(), 251);
+        QVERIFY(enable->isChecked());
+        QVERIFY(f.events().initEnable(0));
     }
 };
 
