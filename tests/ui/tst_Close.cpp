@@ -2,9 +2,12 @@
 // delivered to a half-destroyed window.
 #include "WindowFixture.h"
 
+#include "BoardContext.h"
+
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -21,12 +24,15 @@ private slots:
     // rounds, since the old fault came from the order of queued calls.
     void close_duringAJobWithACommitPending_endsCleanly_data() {
         QTest::addColumn<int>("answer");
-        QTest::newRow("save") << int(PromptAnswer::Save);
-        QTest::newRow("discard") << int(PromptAnswer::Discard);
-        QTest::newRow("cancel") << int(PromptAnswer::Cancel);
+        QTest::addColumn<bool>("destroyAtOnce");  // the program ends while the job still runs
+        QTest::newRow("save") << int(PromptAnswer::Save) << false;
+        QTest::newRow("discard") << int(PromptAnswer::Discard) << false;
+        QTest::newRow("cancel") << int(PromptAnswer::Cancel) << false;
+        QTest::newRow("discard, destroyed at once") << int(PromptAnswer::Discard) << true;
     }
     void close_duringAJobWithACommitPending_endsCleanly() {
         QFETCH(int, answer);
+        QFETCH(bool, destroyAtOnce);
         const auto a = PromptAnswer(answer);
         QTemporaryDir dir;
         for (int round = 0; round < 50; ++round) {
@@ -35,11 +41,24 @@ private slots:
             QLineEdit* id = f->get<QLineEdit>("TextGenIDString");
             id->setFocus();
             QTest::keyClicks(id, "AB");
-            f->click("cmdSetTM");
+            if (destroyAtOnce)
+                // A job that runs until it is cancelled and then takes a
+                // while to end, as an exchange waiting for its reply does.
+                f->w().runBoardJob([](BoardContext& b) {
+                    while (!b.progress().cancelRequested()) QThread::yieldCurrentThread();
+                    QThread::msleep(50);
+                });
+            else
+                f->click("cmdSetTM");
             const QString path = dir.filePath(QStringLiteral("close-%1.dat").arg(round));
             f->prompts.answers = {a};
             f->prompts.paths = {path.toStdString()};
             f->w().close();
+            if (destroyAtOnce) {
+                QVERIFY(f->w().anyBoardJob());
+                f.reset();
+                continue;
+            }
             if (a == PromptAnswer::Cancel) {
                 QVERIFY(f->waitIdle());
                 QVERIFY(f->w().isVisible());
