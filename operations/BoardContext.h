@@ -7,7 +7,9 @@
 // rigs build their board through this class.
 //
 // Nothing here is locked: while a board job runs, only the job's thread uses
-// these members.
+// these members. In the window this is the board side: its store and
+// event-control model are copies of the window's live ones, taken when a job
+// is handed to the board thread (see BoardWorker, PageHost).
 
 #include "BoardImage.h"
 #include "BoardSession.h"

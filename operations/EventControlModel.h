@@ -61,6 +61,10 @@ public:
     // Copy to All: the numbers shown in the eight boxes into every pin 0..31.
     void copyToAll();
 
+    // Everything the model holds except the store it is bound to: one
+    // model's state into another over another copy of the store.
+    void copyStateFrom(const EventControlModel& other);
+
     // The eight CheckInitEE boxes; all unticked at start-up.
     const wire::EnableMap& enableMap() const { return m_enableMap; }
     bool initEnable(int index) const { return m_enableMap[static_cast<std::size_t>(index)]; }

@@ -142,7 +142,7 @@ void MainMenu::followState() {
     likeButton("actionWriteChanges", "CommandWriteChanges");
     likeButton("actionUndo", "CommandUndo");
     likeButton("actionRedo", "CommandRedo");
-    if (QAction* a = action(QStringLiteral("actionExpertMode"))) a->setChecked(m_window.board().store.expertMode);
+    if (QAction* a = action(QStringLiteral("actionExpertMode"))) a->setChecked(m_window.store().expertMode);
 }
 
 }  // namespace tarvex::ui

@@ -47,6 +47,7 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -62,6 +63,48 @@ constexpr int kBusyDelayMs = 150;
 constexpr int kProgressPollMs = 50;
 
 QString q(const std::string& s) { return fromStoreText(s); }
+
+// Input that changes something: held back while user work runs. A focus
+// change is held back too, since leaving a box commits it.
+bool isHeldBackEvent(QEvent::Type t) {
+    switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::Shortcut:
+    case QEvent::FocusOut:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What the busy strip counts as one input.
+bool countsAsInput(QEvent::Type t) {
+    return t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick || t == QEvent::KeyPress ||
+           t == QEvent::Wheel || t == QEvent::Shortcut || t == QEvent::ContextMenu;
+}
+
+// Typing that stays in its box while user work runs: printable text and
+// the keys that move within the box, without Ctrl or Alt.
+bool isTypingKey(const QKeyEvent* key) {
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    switch (key->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return !key->text().isEmpty() && key->text().at(0).isPrint();
+    }
+}
 
 bool isInputEvent(QEvent::Type t) {
     switch (t) {
@@ -103,6 +146,12 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     m_boardPrompts = std::make_unique<GuiThreadPrompts>(*m_prompts, this);
     m_board = std::make_unique<BoardContext>(m_clock, *m_boardPrompts, m_progress);
     m_worker = std::make_unique<BoardWorker>();
+    m_worker->setQuestionRelay(m_boardPrompts->relay());
+    m_worker->setBeforeDispatch([this](JobKind) { beforeDispatch(); });
+    // What was not drawn while a job had the board, once it handed it back.
+    connect(m_worker.get(), &BoardWorker::jobDone, this, [this] {
+        if (m_boardViewsStale && boardReachable()) refreshBoardViews();
+    });
     connect(m_worker.get(), &BoardWorker::busyChanged, this, [this](bool busy) {
         if (busy || !m_closeWhenIdle) return;
         if (m_saveWhenIdle) {
@@ -111,7 +160,10 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
             m_closeWhenIdle = false;
             if (!saveForClose()) {
                 m_closeConfirmed = false;  // the window stays, with its changes
+                m_closing = false;
                 m_boardPrompts->resume();
+                m_timer1->start();
+                if (m_portFollower) m_portFollower->startTicks();
                 return;
             }
         }
@@ -171,7 +223,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
 
     startUp(m_options);
     restoreRememberedLink();
-    m_history.reset(m_board->store);
+    m_history.reset(store());
     refreshHistoryControls();
     m_timer1->start();
     // Before the first size: the menu bar's height counts.
@@ -216,15 +268,25 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     }
 }
 
+// The tear-down, in this order: the timers stop (nothing new is posted),
+// the queue and the held-back input are dropped, the running job is
+// cancelled (a question it asks gets the refusing answer) and the worker
+// stops with its thread, then the pages and windows go, then the members.
 MainWindow::~MainWindow() {
+    m_closing = true;
     qApp->removeEventFilter(this);
-    // A job still running ends as cancelled; a question it asks meanwhile
-    // gets the refusing answer instead of a dialog.
+    stopTimers();
+    m_heldBack.clear();
+    m_worker->dropQueued();
     m_progress.requestCancel();
     m_boardPrompts->shutDown();
-    m_worker.reset();
+    m_worker->shutDown();
     // The board thread has ended: the link settings are this thread's now.
     writeSettings();
+    delete m_overview;
+    delete m_trafficLog;
+    delete m_verification;
+    delete takeCentralWidget();
 }
 
 // ------------------------------------------------------------------ remembered settings
@@ -282,12 +344,12 @@ void MainWindow::writeSettings() {
     if (const auto& port = setup.chosenPort())
         r.port = port->stableName.empty() ? port->path : port->stableName;
     r.bitRate = setup.bitRate();
-    r.moduleAddress = m_board->store.moduleAddress;
+    r.moduleAddress = store().moduleAddress;
     r.extendedAddressing = m_board->link.state().extendedAddressing();
-    r.extendedAddress = m_board->store.extendedAddress;
+    r.extendedAddress = store().extendedAddress;
     r.tunnelling = m_board->link.state().tunnelling();
     r.bidirectional = m_board->link.state().bidirectional();
-    r.numberingBase = m_board->store.numberingBase;
+    r.numberingBase = store().numberingBase;
     r.folders = m_windowPrompts->folders;
     r.recentFiles = m_recent;
     r.geometry = saveGeometry();
@@ -310,9 +372,29 @@ void MainWindow::changePage(int delta) {
     int next = m_tabs->currentIndex();
     for (int i = 0; i < count; ++i) {
         next = (next + delta + count) % count;
-        if (next != TestTab || m_board->store.expertMode) break;
+        if (next != TestTab || store().expertMode) break;
     }
     m_tabs->setCurrentIndex(next);
+}
+
+void MainWindow::stopTimers() {
+    for (QTimer* t : {m_timer1, m_progressTimer, m_busyDelay})
+        if (t) t->stop();
+    if (m_portFollower) m_portFollower->stopTicks();
+    // The Test page's monitor polls.
+    if (auto* timer2 = findChild<QTimer*>(QStringLiteral("Timer2"))) timer2->stop();
+}
+
+void MainWindow::closeForSignal() {
+    m_closeConfirmed = true;
+    m_progress.requestCancel();
+    m_boardPrompts->shutDown();
+    // A question open on this thread is refused as its Escape answers it.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->close();
+        if (QApplication::activeModalWidget() == modal) break;
+    }
+    close();
 }
 
 // ------------------------------------------------------------------ layout
@@ -497,7 +579,11 @@ void MainWindow::buildBusyStrip(QWidget* parent) {
     m_progressBar->setTextVisible(true);
     m_cancel = new QPushButton(tr("Cancel"), m_busyStrip);
     m_cancel->setObjectName("CommandCancel");
+    m_labelWaiting = new QLabel(m_busyStrip);
+    m_labelWaiting->setObjectName("LabelWaiting");
+    m_labelWaiting->setVisible(false);
     row->addWidget(m_labelAction);
+    row->addWidget(m_labelWaiting);
     row->addWidget(m_progressBar, 1);
     row->addWidget(m_cancel);
     m_labelAction->setVisible(false);
@@ -506,7 +592,11 @@ void MainWindow::buildBusyStrip(QWidget* parent) {
     // The strip keeps its height so that the pages do not jump when it shows.
     m_busyStrip->setMinimumHeight(m_cancel->sizeHint().height());
     parent->layout()->addWidget(m_busyStrip);
-    connect(m_cancel, &QPushButton::clicked, this, [this] { m_progress.requestCancel(); });
+    // Cancel drops the input held back for after the job with the job.
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        m_progress.requestCancel();
+        dropHeldBackInput();
+    });
 }
 
 void MainWindow::buildTabs(QWidget* parent) {
@@ -545,7 +635,7 @@ void MainWindow::createPages() {
 void MainWindow::applyRefreshes(const RefreshList& list) {
     for (Refresh r : list.items()) applyRefresh(r);
     // Whatever asked for a redraw may have changed the store.
-    if (m_overview && m_overview->isVisible()) m_overview->refresh();
+    refreshOverview();
     scheduleCommitCheck();
 }
 
@@ -586,13 +676,22 @@ void MainWindow::applyRefresh(Refresh r) {
 }
 
 void MainWindow::refreshAddressDisplays() {
+    if (!boardReachable()) {
+        m_boardViewsStale = true;  // the link's flag is the board's now
+        return;
+    }
+    m_extendedAddressing = board().link.state().extendedAddressing();
     if (m_generalPage) m_generalPage->refreshAddressRanges();
     if (m_deviceConfigPage) m_deviceConfigPage->refreshAddressDisplays();
 }
 
 void MainWindow::refreshTopStrip() {
-    LinkSetup& setup = m_board->setup;
-    const LinkState& state = m_board->link.state();
+    if (!boardReachable()) {
+        m_boardViewsStale = true;
+        return;
+    }
+    LinkSetup& setup = board().setup;
+    const LinkState& state = board().link.state();
     const QSignalBlocker b1(m_checkXaddress), b2(m_checkCorvan), b3(m_checkBD), b4(m_checkKLnumber);
     m_frameBitrate->setVisible(setup.bitRateFrameVisible());
     if (QAbstractButton* rate = m_optionBitRate[setup.bitRate()]) {
@@ -605,24 +704,29 @@ void MainWindow::refreshTopStrip() {
     m_xaddr->setRange(setup.extendedAddressMin(), setup.extendedAddressMax());
     m_xaddr->setValue(setup.extendedAddressField());
     m_checkXaddress->setChecked(state.extendedAddressing());
+    m_extendedAddressing = state.extendedAddressing();
     const bool xShown = setup.extendedAddressVisible();
     m_labelXaddress->setVisible(xShown);
     m_xaddr->setVisible(xShown);
     m_checkCorvan->setChecked(state.tunnelling());
     m_setTM->setVisible(setup.transparentModeButtonVisible());
     m_checkBD->setChecked(state.bidirectional());
-    m_checkKLnumber->setChecked(m_board->store.numberingBase == 1);
+    m_checkKLnumber->setChecked(store().numberingBase == 1);
     m_textResponse->setText(q(state.textResponse));
 }
 
 void MainWindow::refreshPortList() {
-    if (m_portFollower) m_portFollower->show(PortListView::of(m_board->setup));
+    if (!boardReachable()) {
+        m_boardViewsStale = true;
+        return;
+    }
+    if (m_portFollower) m_portFollower->show(PortListView::of(board().setup));
 }
 
 // ------------------------------------------------------------------ top strip
 
+// The link settings are the board context's: changeBoard() makes each change.
 void MainWindow::wireTopStrip() {
-    LinkSetup& setup = m_board->setup;
     connect(m_comboPort, &QComboBox::activated, this, &MainWindow::portChosen);
     connect(m_comboPort->lineEdit(), &QLineEdit::returnPressed, this, &MainWindow::portTyped);
     connect(m_refreshComm, &QPushButton::clicked, this, [this] {
@@ -634,25 +738,24 @@ void MainWindow::wireTopStrip() {
         });
     }
     connect(MouseDownFilter::install(m_labelPort), &MouseDownFilter::doubleClicked, this, [this](MouseDown d) {
-        if (d.button != Qt::LeftButton || boardBusy()) return;
-        m_board->setup.toggleBitRateFrame();
-        refreshTopStrip();
+        if (d.button != Qt::LeftButton) return;
+        changeBoard([](BoardContext& b) { b.setup.toggleBitRateFrame(); });
     });
-    connect(m_address, &NumberField::committed, this, [this, &setup](int) {
-        if (boardBusy()) return;
-        // A typed value and a spinner step reach the same rule; the field shows its result.
-        m_address->setValue(setup.commitModuleAddressField(m_address->value()));
-        applyRefreshes({Refresh::AddressDisplays});
+    // A typed value and a spinner step reach the same rule; the field shows
+    // its result with the top strip after the job.
+    connect(m_address, &NumberField::committed, this, [this](int) {
+        const int value = m_address->value();
+        changeBoard([value](BoardContext& b) { b.setup.commitModuleAddressField(value); },
+                    [this] { applyRefreshes({Refresh::AddressDisplays}); });
     });
-    connect(m_xaddr, &NumberField::committed, this, [this, &setup](int) {
-        if (boardBusy()) return;
-        m_xaddr->setValue(setup.commitExtendedAddressField(m_xaddr->value()));
-        applyRefreshes({Refresh::AddressDisplays});
+    connect(m_xaddr, &NumberField::committed, this, [this](int) {
+        const int value = m_xaddr->value();
+        changeBoard([value](BoardContext& b) { b.setup.commitExtendedAddressField(value); },
+                    [this] { applyRefreshes({Refresh::AddressDisplays}); });
     });
-    connect(m_checkXaddress, &QCheckBox::clicked, this, [this, &setup](bool ticked) {
-        if (boardBusy()) return;
-        setup.setExtendedAddressing(ticked);
-        applyRefreshes({Refresh::TopStrip, Refresh::AddressDisplays});
+    connect(m_checkXaddress, &QCheckBox::clicked, this, [this](bool ticked) {
+        changeBoard([ticked](BoardContext& b) { b.setup.setExtendedAddressing(ticked); },
+                    [this] { applyRefreshes({Refresh::AddressDisplays}); });
     });
     connect(m_checkCorvan, &QCheckBox::clicked, this, [this](bool ticked) {
         runBoardJob([ticked](BoardContext& b) { b.setup.setTunnelling(ticked); },
@@ -661,12 +764,12 @@ void MainWindow::wireTopStrip() {
     connect(m_setTM, &QPushButton::clicked, this,
             [this] { runBoardJob([](BoardContext& b) { b.setup.activateTransparentMode(); }); });
     connect(m_checkBD, &QCheckBox::clicked, this, [this](bool ticked) {
-        if (boardBusy()) return;
-        m_board->link.state().setBidirectional(ticked);
+        changeBoard([ticked](BoardContext& b) { b.link.state().setBidirectional(ticked); });
     });
     connect(m_checkKLnumber, &QCheckBox::clicked, this, [this](bool ticked) {
-        if (boardBusy()) return;
-        applyRefreshes(changeNumberingBase(*m_board, ticked));
+        auto redraw = std::make_shared<RefreshList>();
+        changeBoard([ticked, redraw](BoardContext& b) { *redraw = changeNumberingBase(b, ticked); },
+                    [this, redraw] { applyRefreshes(*redraw); });
     });
     connect(m_readAll, &QPushButton::clicked, this, [this] { requestOperation(OperationName::ReadAll); });
     connect(m_writeAll, &QPushButton::clicked, this, [this] { requestOperation(OperationName::WriteAll); });
@@ -687,12 +790,10 @@ void MainWindow::wireTopStrip() {
 }
 
 void MainWindow::portChosen(int index) {
-    if (boardBusy()) return;
     runBoardJob([index](BoardContext& b) { b.setup.choosePort(index); }, [this] { refreshPortList(); });
 }
 
 void MainWindow::portTyped() {
-    if (boardBusy()) return;
     const QString text = m_comboPort->currentText().trimmed();
     if (text.isEmpty() || m_comboPort->findText(text) >= 0) return;  // a list entry: activated handles it
     const std::string path = text.toStdString();
@@ -700,7 +801,7 @@ void MainWindow::portTyped() {
 }
 
 void MainWindow::releasePressed(const MouseDown& down) {
-    if (down.button != Qt::RightButton || boardBusy()) return;
+    if (down.button != Qt::RightButton) return;
     if (down.anyModifier()) {
         showTrafficLog();
         return;
@@ -714,7 +815,7 @@ void MainWindow::releasePressed(const MouseDown& down) {
 }
 
 void MainWindow::setExpertMode(bool on) {
-    m_board->store.expertMode = on;
+    store().expertMode = on;
     applyExpertVisibility();
     applyRefreshes({Refresh::AspectDetails});
 }
@@ -722,12 +823,12 @@ void MainWindow::setExpertMode(bool on) {
 void MainWindow::applyExpertVisibility() {
     // The pages own these buttons; the window decides when they show.
     for (const char* name : {"CommandVerifyAllPins", "CommandReadPin", "CommandWritePin", "CommandECVerify"})
-        if (auto* w = findChild<QWidget*>(QString::fromLatin1(name))) w->setVisible(m_board->store.expertMode);
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(name))) w->setVisible(store().expertMode);
 }
 
 void MainWindow::tabChanged(int index) {
     const int previous = m_previousTab;
-    if (index == TestTab && !m_board->store.expertMode) {
+    if (index == TestTab && !store().expertMode) {
         {
             const QSignalBlocker block(m_tabs);
             m_tabs->setCurrentIndex(previous);
@@ -740,7 +841,6 @@ void MainWindow::tabChanged(int index) {
 }
 
 void MainWindow::saveFile(const MouseDown& down) {
-    if (boardBusy()) return;
     const auto form = saveFormForMouseDown(down.button == Qt::LeftButton, down.shift, down.ctrl, down.alt);
     if (!form) return;
     const SaveForm f = *form;
@@ -749,10 +849,10 @@ void MainWindow::saveFile(const MouseDown& down) {
         if (boardBusy()) return;
         recordStep();
         m_lastChosenConfiguration.clear();
-        if (!saveConfigurationFile(m_board->store, *m_prompts, f)) return;
+        if (!saveConfigurationFile(store(), *m_prompts, f)) return;
         rememberFile(m_lastChosenConfiguration);
         recordStep("Save File");  // a save may bring values into range
-        m_history.markSaved(m_board->store);
+        m_history.markSaved(store());
         refreshHistoryControls();
     });
 }
@@ -764,10 +864,10 @@ void MainWindow::saveConfiguration() {
         return;
     }
     recordStep();
-    if (!writeConfigurationFile(m_board->store, m_currentFile.toStdString(), SaveForm::Full, *m_prompts)) return;
+    if (!writeConfigurationFile(store(), m_currentFile.toStdString(), SaveForm::Full, *m_prompts)) return;
     rememberFile(m_currentFile);
     recordStep("Save File");
-    m_history.markSaved(m_board->store);
+    m_history.markSaved(store());
     refreshHistoryControls();
 }
 
@@ -775,7 +875,7 @@ void MainWindow::openRecent(const QString& path) {
     if (boardBusy()) return;
     recordStep();
     if (!settleUnsavedChanges()) return;
-    if (afterLoad(readConfigurationFile(m_board->store, path.toStdString(), *m_prompts))) rememberFile(path);
+    if (afterLoad(readConfigurationFile(store(), path.toStdString(), *m_prompts))) rememberFile(path);
 }
 
 bool MainWindow::afterLoad(const LoadResult& r) {
@@ -783,7 +883,7 @@ bool MainWindow::afterLoad(const LoadResult& r) {
     if (m_generalPage) m_generalPage->settingsArrived();
     applyRefreshes(r.refreshes);
     recordStep("Load File");
-    m_history.markSaved(m_board->store);
+    m_history.markSaved(store());
     refreshHistoryControls();
     return true;
 }
@@ -793,19 +893,20 @@ void MainWindow::loadFile() {
     recordStep();
     if (!settleUnsavedChanges()) return;
     m_lastChosenConfiguration.clear();
-    if (afterLoad(loadConfigurationFile(m_board->store, *m_prompts))) rememberFile(m_lastChosenConfiguration);
+    if (afterLoad(loadConfigurationFile(store(), *m_prompts))) rememberFile(m_lastChosenConfiguration);
 }
 
 // ------------------------------------------------------------------ undo and unsaved changes
 
 bool MainWindow::recordStep(const std::string& what, bool merge) {
-    // Between jobs only: while one runs the board thread owns the store.
-    if (m_jobsPending > 0) return false;
-    const ConfigurationStore& store = m_board->store;
-    const bool recorded = m_history.record(store, what.empty() ? m_history.changeText(store) : what, merge);
+    // Not while user work runs: its result replaces the live store when it
+    // ended, and the step is recorded then.
+    if (boardBusy()) return false;
+    const ConfigurationStore& live = store();
+    const bool recorded = m_history.record(live, what.empty() ? m_history.changeText(live) : what, merge);
     if (recorded) {
         m_typedStep = nullptr;
-        if (m_overview->isVisible()) m_overview->refresh();
+        refreshOverview();
     }
     refreshHistoryControls();
     return recorded;
@@ -827,14 +928,14 @@ void MainWindow::scheduleCommitCheck() {
 void MainWindow::undo() {
     if (boardBusy()) return;
     recordStep();
-    if (m_history.undo(m_board->store)) redrawEverything();
+    if (m_history.undo(store())) redrawEverything();
     refreshHistoryControls();
 }
 
 void MainWindow::redo() {
     if (boardBusy()) return;
     recordStep();
-    if (m_history.redo(m_board->store)) redrawEverything();
+    if (m_history.redo(store())) redrawEverything();
     refreshHistoryControls();
 }
 
@@ -855,8 +956,8 @@ void MainWindow::refreshHistoryControls() {
     m_redoButton->setEnabled(m_history.canRedo());
     m_redoButton->setToolTip(
         tip(msg::kRedoTip, m_history.redoText(), msg::kNothingToRedo, "  (Ctrl+Shift+Z, Ctrl+Y)"));
-    if (m_jobsPending == 0) {
-        m_shownModified = m_history.modified(m_board->store);
+    if (!boardBusy()) {
+        m_shownModified = m_history.modified(store());
         refreshBoardState();
     }
     const QString caption = QString::fromLatin1(msg::kWindowCaption);
@@ -864,6 +965,12 @@ void MainWindow::refreshHistoryControls() {
 }
 
 void MainWindow::refreshBoardState() {
+    if (!boardReachable()) {
+        m_boardViewsStale = true;
+        return;
+    }
+    // The board image against the live store.
+    copyLiveToBoard();
     const BoardSyncStatus status = boardSyncStatus(*m_board);
     m_boardState->setText(q(boardSyncLabel(status)));
     std::string refusal = writeChangesRefusal(status);
@@ -900,16 +1007,13 @@ bool MainWindow::handleHistoryKey(QObject* watched, QEvent* event) {
     if (expertKey) releasePressed(MouseDown{Qt::RightButton, false, false, false});
     if (logKey) releasePressed(MouseDown{Qt::RightButton, false, true, false});
     if (replyKey) m_textResponse->setVisible(!m_textResponse->isVisible());
-    if (bitRateKey) {
-        m_board->setup.toggleBitRateFrame();
-        refreshTopStrip();
-    }
+    if (bitRateKey) changeBoard([](BoardContext& b) { b.setup.toggleBitRateFrame(); });
     return true;
 }
 
 // Save / Discard / Cancel when the configuration differs from the file.
 bool MainWindow::settleUnsavedChanges() {
-    if (!m_history.modified(m_board->store)) return true;
+    if (!m_history.modified(store())) return true;
     switch (m_prompts->ask(msg::kUnsavedQuestion, PromptButtons::SaveDiscardCancel, PromptIcon::Question)) {
     case PromptAnswer::Save: return saveForClose();
     case PromptAnswer::Discard: return true;
@@ -918,21 +1022,24 @@ bool MainWindow::settleUnsavedChanges() {
 }
 
 bool MainWindow::saveForClose() {
-    if (!saveConfigurationFile(m_board->store, *m_prompts, SaveForm::Full)) return false;
-    m_history.markSaved(m_board->store);
+    if (!saveConfigurationFile(store(), *m_prompts, SaveForm::Full)) return false;
+    m_history.markSaved(store());
     refreshHistoryControls();
     return true;
 }
 
 void MainWindow::showPin(int pin) {
-    if (boardBusy() || pin < 0 || pin >= kPinCount) return;
-    m_board->store.currentPin = static_cast<uint8_t>(pin);
+    if (pin < 0 || pin >= kPinCount) return;
+    store().currentPin = static_cast<uint8_t>(pin);
     m_tabs->setCurrentIndex(DeviceConfigTab);
     applyRefreshes({Refresh::AspectGrid, Refresh::AspectDetails, Refresh::PinConfigPage});
 }
 
 void MainWindow::showOverview() {
-    m_overview->refresh();
+    if (boardReachable()) {
+        copyLiveToBoard();
+        m_overview->refresh();
+    }
     m_overview->show();
     m_overview->raise();
     m_overview->activateWindow();
@@ -969,14 +1076,16 @@ void MainWindow::startUp(const MainWindowOptions& options) {
     RefreshList start = changeNumberingBase(b, true);
     start.add(RefreshList{Refresh::GeneralPage, Refresh::EventControlPage, Refresh::EnableMap, Refresh::AspectGrid,
                           Refresh::AspectDetails, Refresh::PinConfigPage});
+    // No job runs yet: the start-up values become the live configuration.
+    commitBoardToLive();
     applyRefreshes(start);
     applyExpertVisibility();
     // 8. The device definitions.
-    b.store.deviceFileLabel = "Unknown";
+    store().deviceFileLabel = "Unknown";
     m_deviceList = DeviceList{};
     const std::string exeFolder = QCoreApplication::applicationDirPath().toStdString();
     const std::string path = options.deviceFile.empty() ? standardDeviceFilePath(exeFolder) : options.deviceFile;
-    loadDeviceList(b.store, m_deviceList, *m_prompts, path);
+    loadDeviceList(store(), m_deviceList, *m_prompts, path);
     applyRefreshes({Refresh::DeviceList});
 
     // The ports are listed by the board's first job, while the window shows:
@@ -1016,68 +1125,187 @@ void MainWindow::openStartPort(const MainWindowOptions& options) {
 
 // ------------------------------------------------------------------ board jobs
 
-bool MainWindow::boardBusy() const { return m_worker->busy(); }
+bool MainWindow::boardBusy() const { return m_worker && m_worker->userWorkPending(); }
+
+bool MainWindow::boardReachable() const { return m_worker && !m_worker->dispatched(); }
+
+bool MainWindow::anyBoardJob() const { return m_worker && m_worker->busy(); }
+
+ConfigurationStore& MainWindow::store() {
+    if (QThread::currentThread() != thread())
+        qFatal("The live configuration was touched from a thread other than the window's: "
+               "a board job must work on the board context's copy.");
+    return m_liveStore;
+}
+
+EventControlModel& MainWindow::events() {
+    if (QThread::currentThread() != thread())
+        qFatal("The live event-control model was touched from a thread other than the window's: "
+               "a board job must work on the board context's copy.");
+    return m_liveEvents;
+}
+
+BoardContext& MainWindow::board() {
+    if (QThread::currentThread() == thread() && m_worker && m_worker->dispatched())
+        qFatal("The window reached the board context while a job runs on the board thread: "
+               "read it in the job's finished callback, or post a job.");
+    return *m_board;
+}
+
+// On the GUI thread with the board idle: the job about to be handed over
+// works on what the user sees now.
+void MainWindow::beforeDispatch() { copyLiveToBoard(); }
+
+void MainWindow::copyLiveToBoard() {
+    board().store = store();
+    board().events.copyStateFrom(events());
+}
+
+// A user job's result, whole.
+void MainWindow::commitBoardToLive() {
+    store() = board().store;
+    events().copyStateFrom(board().events);
+}
+
+void MainWindow::refreshBoardViews() {
+    m_boardViewsStale = false;
+    refreshTopStrip();
+    refreshAddressDisplays();
+    refreshBoardState();
+    refreshOverview();
+}
+
+void MainWindow::refreshOverview() {
+    if (!m_overview || !m_overview->isVisible()) return;
+    if (!boardReachable()) {
+        m_boardViewsStale = true;
+        return;
+    }
+    copyLiveToBoard();
+    m_overview->refresh();
+}
 
 void MainWindow::requestOperation(OperationName op) {
-    if (boardBusy()) return;
-    if (!m_board->scheduler.request(op)) return;  // the guard said why
-    m_operationStep = msg::operationStepName(op);
-    m_labelAction->setVisible(true);
+    // Posted at once, behind a job that is running: the operation starts on
+    // the next turn of the event loop, and operations run one at a time in
+    // the order they were asked for. Its guard asks from the board thread.
+    struct Ran {
+        bool verification = false;
+    };
+    auto ran = std::make_shared<Ran>();
+    auto report = std::make_shared<VerificationReport>();
+    // With the board idle, the guard answers within the click.
+    bool guarded = false;
+    if (boardReachable() && !boardBusy()) {
+        copyLiveToBoard();
+        if (!board().scheduler.request(op)) return;  // the guard said why
+        board().scheduler.takePending();
+        guarded = true;
+    }
+    m_labelAction->setVisible(true);  // the click shows the busy label
+    post(
+        JobKind::User,
+        [b = m_board.get(), op, ran, guarded] {
+            if (!guarded && !b->scheduler.request(op)) return;
+            if (!guarded) b->scheduler.takePending();
+            b->scheduler.run(op);
+            ran->verification = showsVerificationReport(op);
+        },
+        [this, ran, report] {
+            if (!ran->verification) return;
+            // A copy: the next job may change the board's report meanwhile.
+            *report = board().report;
+            // Modal, once the job has handed the board back.
+            QTimer::singleShot(0, this, [this, report] { m_verification->showReport(*report); });
+        },
+        msg::operationStepName(op));
+}
+
+// A change to the board context that sends nothing: at once while no job
+// has the board and no user work waits (the board context is this thread's
+// then), else as a job behind that work.
+void MainWindow::changeBoard(std::function<void(BoardContext&)> change, std::function<void()> after) {
+    if (!boardReachable() || boardBusy()) {
+        runBoardJob(std::move(change), std::move(after));
+        return;
+    }
+    recordStep();
+    copyLiveToBoard();
+    change(*m_board);
+    commitBoardToLive();
+    RefreshList list = std::move(m_board->session.refreshes);
+    m_board->session.refreshes.clear();
+    list.add(Refresh::TopStrip);
+    applyRefreshes(list);
+    if (after) after();
 }
 
 void MainWindow::runBoardJob(std::function<void(BoardContext&)> job, std::function<void()> after) {
     BoardContext* b = m_board.get();
-    post([b, job = std::move(job)] { job(*b); }, std::move(after));
+    post(JobKind::User, [b, job = std::move(job)] { job(*b); }, std::move(after));
 }
 
+void MainWindow::runBackgroundJob(std::function<void(BoardContext&)> job, std::function<void()> after) {
+    BoardContext* b = m_board.get();
+    post(JobKind::Background, [b, job = std::move(job)] { job(*b); }, std::move(after));
+}
+
+// Operations start when they are asked for; the tick only takes a name left
+// pending in the live store, as the legacy timer does.
 void MainWindow::timer1Tick() {
-    if (boardBusy()) return;
-    const std::optional<OperationName> op = m_board->scheduler.takePending();
-    if (!op) {
-        if (m_board->store.pendingOperation.empty()) m_labelAction->setVisible(false);
+    if (boardBusy() || store().pendingOperation.empty()) return;
+    const std::string name = std::exchange(store().pendingOperation, std::string());
+    if (const std::optional<OperationName> op = matchOperationName(name)) requestOperation(*op);
+}
+
+void MainWindow::post(JobKind kind, std::function<void()> job, std::function<void()> finished, std::string step) {
+    if (m_closing || !m_worker) return;
+    if (kind == JobKind::Background) {
+        m_worker->post(kind, std::move(job), [this, finished = std::move(finished)] {
+            // Nothing to commit: the live configuration stays as it is; a
+            // redraw keeps a box being typed into.
+            board().session.refreshes.clear();
+            const KeptTyping kept = keepTyping(false);
+            refreshTopStrip();
+            if (finished) finished();
+            restoreTyping(kept, false);
+        });
         return;
     }
-    const OperationName name = *op;
-    showBusyStrip(true);
-    const std::string step = m_operationStep.empty() ? msg::operationStepName(name) : m_operationStep;
-    m_operationStep.clear();
-    post([b = m_board.get(), name] { b->scheduler.run(name); },
-         [this, name] {
-             // Modal, once the job has handed the board back.
-             if (showsVerificationReport(name))
-                 QTimer::singleShot(0, this, [this] { m_verification->showReport(m_board->report); });
-         },
-         step);
-}
-
-void MainWindow::post(std::function<void()> job, std::function<void()> finished, std::string step) {
     recordStep();  // a commit just before the job is its own step
     if (step.empty()) step = m_lastButtonText.toStdString();
     jobStarted();
-    m_worker->post(std::move(job), [this, finished = std::move(finished), step = std::move(step)] {
+    m_worker->post(kind, std::move(job), [this, finished = std::move(finished), step = std::move(step)] {
         jobEnded();
+        const KeptTyping kept = keepTyping(true);
+        commitBoardToLive();
         // The job's own refreshes first, then what the caller draws.
-        RefreshList list = std::move(m_board->session.refreshes);
-        m_board->session.refreshes.clear();
+        RefreshList list = std::move(board().session.refreshes);
+        board().session.refreshes.clear();
         list.add(Refresh::TopStrip);  // the link's check boxes and the last reply
         if (list.contains(Refresh::GeneralPage) && m_generalPage) m_generalPage->settingsArrived();
         applyRefreshes(list);
         if (finished) finished();
+        // Typing made during the job stays in its box and reaches the store
+        // on top of the job's result.
+        restoreTyping(kept, true);
         recordStep(step);  // what the job put into the store, one step
         emit boardJobFinished();
+        replayHeldBackInput();
     });
 }
 
 void MainWindow::jobStarted() {
-    if (m_jobsPending++ == 0) {
-        m_progress.restart();
-        m_busyDelay->start();
-        m_progressTimer->start();
-    }
+    if (m_userBusy) return;
+    m_userBusy = true;
+    m_progress.restart();
+    m_busyDelay->start();
+    m_progressTimer->start();
 }
 
 void MainWindow::jobEnded() {
-    if (--m_jobsPending > 0) return;
+    if (!m_userBusy || boardBusy()) return;
+    m_userBusy = false;
     m_busyDelay->stop();
     m_progressTimer->stop();
     showBusyStrip(false);
@@ -1110,7 +1338,8 @@ void MainWindow::pollProgress() {
 // ------------------------------------------------------------------ events
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (m_jobsPending == 0 && handleHistoryKey(watched, event)) return true;
+    if (event != m_replaying && holdBack(watched, event)) return true;
+    if (!boardBusy() && handleHistoryKey(watched, event)) return true;
     if (watched->isWidgetType() && isInputEvent(event->type())) {
         // What names the next step: the button the user let go of, else what changed.
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) {
@@ -1131,16 +1360,105 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
                 m_lastButtonText = b->text().remove(QLatin1Char('&'));
         if (event->type() != QEvent::ShortcutOverride) scheduleCommitCheck();
     }
-    // While a job runs the board thread owns the store: the window paints but
-    // takes no input, except for the busy strip's Cancel.
-    if (m_jobsPending > 0 && watched->isWidgetType() && isInputEvent(event->type())) {
-        auto* w = static_cast<QWidget*>(watched);
-        // The Test page touches no store field on this thread: its presses
-        // become jobs that wait their turn behind the running one.
-        const bool queues = m_testPage && (w == m_testPage || m_testPage->isAncestorOf(w));
-        if ((w == m_content || m_content->isAncestorOf(w)) && !queues) return true;
-    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// While user work is queued or running, input to the window's content is
+// held back (a copy of the event and its receiver) and handled once the
+// work's result is committed, in order: its result would replace what the
+// input changed. Typing into the box that has the focus goes through and
+// stays in that box until the first other input; from there on everything
+// waits. The busy strip and the dialogs a job asks through take input.
+bool MainWindow::holdBack(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (!watched->isWidgetType() || !isHeldBackEvent(type)) return false;
+    if (!boardBusy() && m_heldBack.empty()) return false;
+    auto* w = static_cast<QWidget*>(watched);
+    const bool inContent = w == m_content || m_content->isAncestorOf(w) ||
+                           (m_overview && (w == m_overview || m_overview->isAncestorOf(w)));
+    if (!inContent) return false;
+    if (m_heldBack.empty() && (type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
+        w == QApplication::focusWidget() && isTypingKey(static_cast<QKeyEvent*>(event))) {
+        if (auto* box = qobject_cast<QLineEdit*>(w); box && !box->isReadOnly()) {
+            m_typedDuringJob = box;
+            return false;
+        }
+    }
+    m_heldBack.push_back(HeldInput{QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone()), {}});
+    showWaitingInputs();
+    return true;
+}
+
+// Stops when a replayed event starts new user work: the rest waits for it.
+void MainWindow::replayHeldBackInput() {
+    if (m_inReplay) return;  // a replayed event opened a dialog: the outer loop goes on
+    m_inReplay = true;
+    while (!m_heldBack.empty() && !boardBusy() && !m_closing) {
+        HeldInput input = std::move(m_heldBack.front());
+        m_heldBack.pop_front();
+        if (!input.event) {
+            input.action();
+            continue;
+        }
+        if (!input.receiver) continue;
+        m_replaying = input.event.get();
+        QCoreApplication::sendEvent(input.receiver, input.event.get());
+        m_replaying = nullptr;
+    }
+    m_inReplay = false;
+    showWaitingInputs();
+}
+
+void MainWindow::afterUserWork(std::function<void()> action) {
+    if (!boardBusy() && m_heldBack.empty()) {
+        action();
+        return;
+    }
+    m_heldBack.push_back(HeldInput{{}, nullptr, std::move(action)});
+    showWaitingInputs();
+}
+
+void MainWindow::dropHeldBackInput() {
+    m_heldBack.clear();
+    showWaitingInputs();
+}
+
+int MainWindow::waitingInputs() const {
+    int n = 0;
+    for (const HeldInput& input : m_heldBack)
+        if (!input.event || countsAsInput(input.event->type())) ++n;
+    return n;
+}
+
+void MainWindow::showWaitingInputs() {
+    const int n = waitingInputs();
+    m_labelWaiting->setVisible(n > 0);
+    m_labelWaiting->setText(n == 1 ? tr("1 input waiting") : tr("%1 inputs waiting").arg(n));
+}
+
+// The box the user is typing into keeps its text over a redraw. After user
+// work only the box typed into during it (its text reaches the store again
+// on top of the result); after background work, whichever box has the focus
+// and uncommitted typing (the live store did not change).
+MainWindow::KeptTyping MainWindow::keepTyping(bool userJob) const {
+    QLineEdit* box = nullptr;
+    if (userJob) {
+        box = m_typedDuringJob;
+    } else if (auto* focused = qobject_cast<QLineEdit*>(QApplication::focusWidget()); focused && focused->isModified()) {
+        box = focused;
+    }
+    if (!box || box->window() != this || !box->hasFocus()) return {};
+    return KeptTyping{box, box->text(), box->cursorPosition()};
+}
+
+void MainWindow::restoreTyping(const KeptTyping& kept, bool reapply) {
+    if (reapply) m_typedDuringJob = nullptr;
+    if (!kept.box || kept.box->text() == kept.text) return;
+    kept.box->setText(kept.text);
+    kept.box->setModified(true);
+    kept.box->setCursorPosition(kept.cursor);
+    // As if typed now: the page stores what it stores on typing.
+    if (reapply) emit kept.box->textEdited(kept.text);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -1166,17 +1484,23 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         }
         m_closeConfirmed = true;
     }
-    if (boardBusy()) {
+    // Input held back for after the job goes with the window.
+    dropHeldBackInput();
+    if (anyBoardJob()) {
         // Cancel the job and close once it has ended; never wait for it here,
         // it may be asking a question on this thread. The window is going:
-        // the job shows nothing more and gets the refusing answer to questions.
+        // the job shows nothing more and gets the refusing answer to
+        // questions; jobs not yet started are dropped and no new ones come.
         m_progress.requestCancel();
         m_boardPrompts->shutDown();
+        m_worker->dropQueued();
+        stopTimers();
+        m_closing = true;
         m_closeWhenIdle = true;
         event->ignore();
         return;
     }
-    m_timer1->stop();
+    stopTimers();
     m_trafficLog->close();
     event->accept();
 }

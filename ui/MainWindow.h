@@ -1,9 +1,13 @@
 #pragma once
 // The main window "Tarvex Config": the top strip (port, bit rate, addresses,
 // link check boxes), the whole-board and file buttons, the busy strip, and
-// SSTab_Main with its four pages. It owns the board context for the whole
-// run and runs every call that can touch the port as a job on the board
-// thread; between jobs the window owns the store.
+// SSTab_Main with its four pages. It owns the live configuration (store and
+// event-control model) and the board context for the whole run, and runs
+// every call that can touch the port as a job on the board thread: a job
+// works on the board context's copy, taken when it is handed over, and a
+// user job's result is committed to the live configuration when it ended.
+// Input made while user work runs is held back and handled afterwards, in
+// order; typing into the box that has the focus goes through.
 
 #include "BoardContext.h"
 #include "BoardProgress.h"
@@ -19,7 +23,9 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <QPointer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +45,7 @@ class QTimer;
 
 namespace tarvex {
 class BoardWorker;
+enum class JobKind;
 class GuiThreadPrompts;
 class PortSource;
 class SerialPortSource;
@@ -94,12 +101,29 @@ public:
     ~MainWindow() override;
 
     // ---- PageHost
-    BoardContext& board() override { return *m_board; }
+    // The live configuration; fails loudly off the GUI thread.
+    ConfigurationStore& store() override;
+    EventControlModel& events() override;
+    // Fails loudly on the GUI thread while a job is on the board thread.
+    BoardContext& board() override;
     Prompts& prompts() override { return *m_prompts; }
     bool boardBusy() const override;
+    bool extendedAddressing() const override { return m_extendedAddressing; }
     void requestOperation(OperationName op) override;
     void runBoardJob(std::function<void(BoardContext&)> job, std::function<void()> after = {}) override;
+    void runBackgroundJob(std::function<void(BoardContext&)> job, std::function<void()> after = {}) override;
+    void afterUserWork(std::function<void()> action) override;
     void applyRefreshes(const RefreshList& list) override;
+
+    // No job is on the board thread now: board() may be used.
+    bool boardReachable() const;
+    // Any job queued or running, background work included.
+    bool anyBoardJob() const;
+    // Input events held back until the running user work has ended.
+    int waitingInputs() const;
+    // SIGTERM or SIGINT: no question can be answered; the running job is
+    // cancelled, open questions are refused, and the window closes.
+    void closeForSignal();
 
     // ---- the pages' places: a page is created into its tab's container
     // (which has a vertical layout) with one line in createPages().
@@ -218,9 +242,29 @@ private:
     // The board thread: one job at a time, in order.
     // step: the undo step's name for what the job changed in the store;
     // empty: the button the user pressed, or what changed.
-    void post(std::function<void()> job, std::function<void()> finished, std::string step = {});
+    void post(JobKind kind, std::function<void()> job, std::function<void()> finished, std::string step = {});
+    void changeBoard(std::function<void(BoardContext&)> change, std::function<void()> after = {});
+    void beforeDispatch();
+    void copyLiveToBoard();
+    void commitBoardToLive();
+    void refreshBoardViews();  // what was skipped while a job had the board
+    void refreshOverview();
+    void stopTimers();
     void jobStarted();
     void jobEnded();
+
+    // Input held back while user work runs, replayed once it ended.
+    bool holdBack(QObject* watched, QEvent* event);
+    void replayHeldBackInput();
+    void dropHeldBackInput();
+    void showWaitingInputs();
+    struct KeptTyping {
+        QPointer<QLineEdit> box;
+        QString text;
+        int cursor = 0;
+    };
+    KeptTyping keepTyping(bool userJob) const;
+    void restoreTyping(const KeptTyping& kept, bool reapply);
     void timer1Tick();
     void pollProgress();
     void showBusyStrip(bool on);
@@ -241,13 +285,28 @@ private:
     std::unique_ptr<GuiThreadPrompts> m_boardPrompts;  // what the board's jobs ask through
     BoardProgress m_progress;
     std::unique_ptr<BoardContext> m_board;
+    // The live configuration, the GUI thread's alone.
+    ConfigurationStore m_liveStore;
+    EventControlModel m_liveEvents{m_liveStore};
+    bool m_extendedAddressing = false;  // the link's flag as last drawn
+    bool m_boardViewsStale = false;     // a redraw of board-side state waits for the job's end
     std::unique_ptr<SerialPortSource> m_serialPorts;
     std::unique_ptr<sim::SimulatedBoardSource> m_simulatedBoard;
     // Declared after the board: it ends (with its thread) before the board goes.
     std::unique_ptr<BoardWorker> m_worker;
     DeviceList m_deviceList;
-    int m_jobsPending = 0;
+    bool m_userBusy = false;  // the busy strip is armed or shown
+    bool m_closing = false;   // nothing new is posted
     bool m_closeWhenIdle = false;
+    struct HeldInput {
+        QPointer<QObject> receiver;
+        std::unique_ptr<QEvent> event;  // null: action
+        std::function<void()> action;
+    };
+    std::deque<HeldInput> m_heldBack;
+    const QEvent* m_replaying = nullptr;
+    bool m_inReplay = false;
+    QPointer<QLineEdit> m_typedDuringJob;  // the focused box typing went into during user work
     int m_previousTab = 0;
 
     EditHistory m_history;
@@ -295,6 +354,7 @@ private:
     // ---- busy strip
     QWidget* m_busyStrip = nullptr;
     QLabel* m_labelAction = nullptr;
+    QLabel* m_labelWaiting = nullptr;
     QProgressBar* m_progressBar = nullptr;
     QPushButton* m_cancel = nullptr;
     QTimer* m_timer1 = nullptr;

@@ -17,8 +17,8 @@
 namespace tarvex::ui {
 
 void MainWindow::setReadBeforeWriteAll(bool on) {
-    if (boardBusy()) return;  // the board thread reads the settings during a job
-    m_board->safetyCopies.settings.readBeforeWriteAll = on;
+    // The settings are the board thread's: set in a job, in order with the writes.
+    runBackgroundJob([on](BoardContext& b) { b.safetyCopies.settings.readBeforeWriteAll = on; });
 }
 
 void MainWindow::compareWithBoard() {
@@ -38,21 +38,21 @@ void MainWindow::compareWithFile() {
     const std::string path = m_prompts->chooseOpenPath(kConfigFileFilter, "");
     if (path.empty()) return;
     // Loaded as Load File would load it, into a copy.
-    ConfigurationStore file = m_board->store;
+    ConfigurationStore file = store();
     if (!readConfigurationFile(file, path, *m_prompts).loaded) return;
     const std::string name = std::filesystem::path(path).filename().string();
-    const ComparedSide here{&m_board->store, std::nullopt, true, cmpmsg::kHere};
+    const ComparedSide here{&store(), std::nullopt, true, cmpmsg::kHere};
     const ComparedSide there{&file, std::nullopt, true, cmpmsg::kIn + name};
     m_comparison->showComparison(
         comparisonText(std::string(cmpmsg::kComparing) + cmpmsg::kTheTool + cmpmsg::kWith + name,
-                       compareConfigurations(here, there, m_board->store.numberingBase)));
+                       compareConfigurations(here, there, store().numberingBase)));
 }
 
 void MainWindow::compareTwoFiles() {
     if (boardBusy()) return;
     // Both as Load File would load them into the tool as it is now.
     std::string paths[2];
-    ConfigurationStore files[2] = {m_board->store, m_board->store};
+    ConfigurationStore files[2] = {store(), store()};
     for (int i = 0; i < 2; ++i) {
         paths[i] = m_prompts->chooseOpenPath(kConfigFileFilter, "");
         if (paths[i].empty() || !readConfigurationFile(files[i], paths[i], *m_prompts).loaded) return;
@@ -62,17 +62,17 @@ void MainWindow::compareTwoFiles() {
     const ComparedSide first{&files[0], std::nullopt, true, cmpmsg::kIn + a};
     const ComparedSide second{&files[1], std::nullopt, true, cmpmsg::kIn + b};
     m_comparison->showComparison(comparisonText(std::string(cmpmsg::kComparing) + a + cmpmsg::kWith + b,
-                                                compareConfigurations(first, second, m_board->store.numberingBase)));
+                                                compareConfigurations(first, second, store().numberingBase)));
 }
 
 void MainWindow::restoreFromSafetyCopy() {
     if (boardBusy()) return;
     recordStep();
-    SafetyCopyDialog dialog(m_board->safetyCopies.settings.folder, m_board->store, this);
+    SafetyCopyDialog dialog(m_options.safetyCopyFolder, store(), this);
     if (dialog.exec() != QDialog::Accepted) return;
     const std::string path = dialog.chosenPath();
     if (path.empty()) return;
-    const LoadResult r = readConfigurationFile(m_board->store, path, *m_prompts);
+    const LoadResult r = readConfigurationFile(store(), path, *m_prompts);
     if (!r.loaded) return;
     if (m_generalPage) m_generalPage->settingsArrived();
     applyRefreshes(r.refreshes);

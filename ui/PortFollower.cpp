@@ -86,6 +86,13 @@ PortFollower::~PortFollower() = default;
 
 bool PortFollower::watching() const { return m_watcher->active(); }
 
+void PortFollower::stopTicks() {
+    m_timer->stop();
+    m_settle->stop();
+}
+
+void PortFollower::startTicks() { m_timer->start(); }
+
 void PortFollower::selectWhenListed(const std::string& name) {
     m_wanted = name;
     if (m_listed) selectWanted();
@@ -96,14 +103,15 @@ void PortFollower::selectWhenListed(const std::string& name) {
 void PortFollower::fill(bool onBoardThread) {
     if (!onBoardThread) {
         // Nothing of the system's to scan (the simulated board alone): at once.
-        m_window.m_board->setup.refreshPortList();
+        m_window.board().setup.refreshPortList();
         m_listed = true;
-        show(PortListView::of(m_window.m_board->setup));
+        show(PortListView::of(m_window.board().setup));
         return;
     }
     auto view = std::make_shared<PortListView>();
     BoardContext* b = m_window.m_board.get();
     m_window.m_worker->post(
+        JobKind::Background,
         [b, view] {
             b->setup.refreshPortList();
             *view = PortListView::of(b->setup);
@@ -123,13 +131,13 @@ void PortFollower::tick() {
     }
     // The setup is the running job's; nothing to look after without a
     // chosen port: no job at all.
-    if (m_window.boardBusy() || (!m_dirty && !m_window.m_board->setup.chosenPort())) return;
+    if (m_window.anyBoardJob() || (!m_dirty && !m_window.board().setup.chosenPort())) return;
     follow(m_dirty);
 }
 
 void PortFollower::follow(bool relist) {
     // Never behind the user's work: the next tick comes soon enough.
-    if (!m_listed || m_window.boardBusy() || !m_window.m_board->store.pendingOperation.empty()) return;
+    if (!m_listed || m_window.anyBoardJob() || !m_window.store().pendingOperation.empty()) return;
     m_dirty = false;
     struct Result {
         bool listChanged = false;
@@ -141,8 +149,8 @@ void PortFollower::follow(bool relist) {
     auto result = std::make_shared<Result>();
     // Not through post(): this job redraws only the port list, so that a
     // value being typed in the top strip is not drawn over.
-    m_window.jobStarted();
     m_window.m_worker->post(
+        JobKind::Background,
         [result, relist, b = m_window.m_board.get()] {
             // A lost port is looked for in a fresh list on every tick.
             const bool lost = b->setup.chosenPortLost();
@@ -153,7 +161,6 @@ void PortFollower::follow(bool relist) {
             result->view = PortListView::of(b->setup);
         },
         [this, result] {
-            m_window.jobEnded();
             if (result->lost || result->reopened) m_window.refreshBoardState();  // another port: the image is gone
             if (result->listChanged || result->reopened || (result->lost && !m_lostShown)) {
                 // A path being typed into the list stays.

@@ -55,6 +55,11 @@ public:
     // ComboPort as the view says, nothing chosen unless a port is open.
     void show(const PortListView& view);
 
+    // The window's tear-down stops the ticks; a close that was called off
+    // starts them again.
+    void stopTicks();
+    void startTicks();
+
     bool listed() const { return m_listed; }    // the first listing is in the list
     bool watching() const;                       // false: the slow poll
     static constexpr int kTickMs = 1000;         // the chosen port's check

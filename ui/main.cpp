@@ -7,8 +7,42 @@
 
 #include <QApplication>
 #include <QStandardPaths>
+#include <QSocketNotifier>
 
+#include <csignal>
 #include <cstdio>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// SIGTERM and SIGINT reach the event loop through a socket pair: the
+// handler only writes a byte, the window closes on the GUI thread.
+int g_signalSockets[2] = {-1, -1};
+
+void onSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalSockets[1], &byte, 1);
+}
+
+void closeOnSignals(tarvex::ui::MainWindow& window, QApplication& app) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalSockets) != 0) return;
+    auto* notifier = new QSocketNotifier(g_signalSockets[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t n = ::read(g_signalSockets[0], &byte, 1);
+        window.closeForSignal();
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     using namespace tarvex::ui;
@@ -44,6 +78,9 @@ int main(int argc, char* argv[]) {
     options.safetyCopyFolder =
         (QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/backups")).toStdString();
     MainWindow window(options);
+    // A signal closes the window as the close box would, without a question
+    // nobody is there to answer; the program then ends with status 0.
+    closeOnSignals(window, app);
     window.show();
     return app.exec();
 }

@@ -76,7 +76,7 @@ int runOne(int baud) {
     options.baud = baud;
     ui::MainWindow window(options);
     window.show();
-    if (!waitFor([&] { return !window.boardBusy(); }, 5000) || !window.board().setup.portOpen()) {
+    if (!waitFor([&] { return !window.boardBusy() && window.boardReachable(); }, 5000) || !window.board().setup.portOpen()) {
         std::fprintf(stderr, "bench_window: the window could not open %s: %s\n", qPrintable(link),
                      prompts.last.c_str());
         return 1;

@@ -31,6 +31,9 @@ public:
 
     ui::MainWindow& window() { return fixture.w(); }
     BoardContext& board() { return fixture.board(); }
+    // The live configuration and event-control model the pages show.
+    ConfigurationStore& store() { return fixture.store(); }
+    EventControlModel& model() { return fixture.events(); }
     RecordingPrompts& prompts() { return fixture.prompts; }
     ui::EventControlPage* events() { return fixture.w().eventControlPage(); }
     ui::TestPage* test() { return fixture.w().testPage(); }

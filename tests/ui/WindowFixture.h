@@ -41,7 +41,16 @@ public:
     }
 
     ui::MainWindow& w() { return *window; }
-    BoardContext& board() { return window->board(); }
+    // The board context once no job is on the board thread (a background
+    // job may be): the window fails loudly when it is reached during one.
+    BoardContext& board() {
+        if (!window->boardReachable() && !QTest::qWaitFor([this] { return window->boardReachable(); }, 10000))
+            qFatal("a board job did not end within 10 s");
+        return window->board();
+    }
+    // The live configuration the pages show and edit.
+    ConfigurationStore& store() { return window->store(); }
+    EventControlModel& events() { return window->events(); }
 
     // The control named name (objectName), or null.
     template <class T = QWidget>
@@ -66,10 +75,12 @@ public:
         return e ? e->text() : QStringLiteral("<no text box %1>").arg(name);
     }
 
-    // Until no board job is queued or running and no operation is pending;
-    // the event loop sleeps between events meanwhile.
+    // Until no user work is queued or running, no input waits for it and no
+    // operation is pending; the event loop sleeps between events meanwhile.
     bool waitIdle(int timeoutMs = 10000) {
-        auto idle = [this] { return !window->boardBusy() && window->board().store.pendingOperation.empty(); };
+        auto idle = [this] {
+            return !window->boardBusy() && window->waitingInputs() == 0 && window->store().pendingOperation.empty();
+        };
         QEventLoop loop;
         QTimer check;
         check.setInterval(5);

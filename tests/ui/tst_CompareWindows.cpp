@@ -38,7 +38,7 @@ struct Window {
         prompts.clear();
     }
     bool waitIdle() {
-        auto idle = [this] { return !w->boardBusy() && w->board().store.pendingOperation.empty(); };
+        auto idle = [this] { return !w->boardBusy() && w->store().pendingOperation.empty(); };
         QEventLoop loop;
         QTimer check;
         check.setInterval(5);
@@ -55,7 +55,7 @@ struct Window {
         QVERIFY2(b, name);
         b->click();
     }
-    ConfigurationStore& store() { return w->board().store; }
+    ConfigurationStore& store() { return w->store(); }
 
     test::RecordingPrompts prompts;
     std::unique_ptr<ui::MainWindow> w;

@@ -189,7 +189,7 @@ private slots:
         QVERIFY(prompts.entries.empty());
         QVERIFY(!w.board().setup.portOpen());
         QCOMPARE(w.board().setup.bitRate(), 0);
-        QCOMPARE(int(w.board().store.moduleAddress), 4);
+        QCOMPARE(int(w.store().moduleAddress), 4);
     }
 
     // --module on the command line wins over the remembered address.
@@ -213,7 +213,7 @@ private slots:
         }
         auto w = window(4);
         QTRY_VERIFY_WITH_TIMEOUT(!w->boardBusy(), 5000);
-        QCOMPARE(int(w->board().store.moduleAddress), 3);
+        QCOMPARE(int(w->store().moduleAddress), 3);
     }
 
     // Without settings asked for, nothing is written.

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSemaphore>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -64,9 +65,14 @@ struct TestHost : PageHost {
         for (auto& [job, after] : jobs) runBoardJob(job, after);
     }
 
+    ConfigurationStore& store() override { return context.store; }
+    EventControlModel& events() override { return context.events; }
     BoardContext& board() override { return context; }
     Prompts& prompts() override { return recorded; }
     bool boardBusy() const override { return busy; }
+    bool extendedAddressing() const override {
+        return const_cast<TestHost*>(this)->context.link.state().extendedAddressing();
+    }
     void requestOperation(OperationName op) override {
         if (context.scheduler.request(op)) context.scheduler.tick();
         applyRecorded();
@@ -79,6 +85,13 @@ struct TestHost : PageHost {
         job(context);
         if (after) after();
         applyRecorded();
+    }
+    void runBackgroundJob(std::function<void(BoardContext&)> job, std::function<void()> after) override {
+        runBoardJob(std::move(job), std::move(after));
+    }
+    void afterUserWork(std::function<void()> action) override {
+        if (!busy) return action();
+        queued.emplace_back([](BoardContext&) {}, std::move(action));
     }
     void applyRefreshes(const RefreshList& list) override {
         if (!page) return;
@@ -97,7 +110,6 @@ struct TestHost : PageHost {
         context.session.refreshes.clear();
         applyRefreshes(list);
     }
-    ConfigurationStore& store() { return context.store; }
     sim::FrameLog& log() { return port.line().log(); }
 };
 
@@ -647,23 +659,6 @@ private slots:
         host->recorded.clear();
     }
 
-    void edits_whileAJobOwnsTheStore_waitAndTheStoreIsShownAfter() {
-        store().pins[0].aspectConfig = kAspectConfig4x9;
-        step(0, 0, 0).opcode = kWait;
-        page->showPin();
-        host->busy = true;
-        type("TextPAspOutput", "9");
-        type("TextPAspPar2(0)", "20");
-        QTest::keyClicks(box("TextPAspDesc"), "x");
-        QCOMPARE(int(store().currentPin), 0);
-        QCOMPARE(int(step(0, 0, 0).par2), 0);
-        QCOMPARE(store().pins[0].description, std::string());
-        host->release();
-        QCOMPARE(box("TextPAspOutput")->text(), QString("1"));
-        QCOMPARE(box("TextPAspDesc")->text(), QString());
-        QCOMPARE(box("TextPAspPar2(0)")->text(), QString("0"));
-    }
-
     void devicePin_typedMakesTheCurrentPinAMember() {
         selectPin(8);
         QLineEdit* e = box("TextDevicePin");
@@ -733,7 +728,7 @@ private slots:
         QFETCH(int, rows);
         test::WindowFixture f("");
         f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
-        f.board().store.pins[0].aspectConfig = aspectConfigForOption(shape);
+        f.store().pins[0].aspectConfig = aspectConfigForOption(shape);
         f.w().applyRefreshes({Refresh::AspectGrid, Refresh::AspectDetails});
         if (f.get<QCheckBox>("CheckPAspShowDetails")->isChecked() != details) f.click("CheckPAspShowDetails");
         auto* frame = f.get<QGroupBox>("FrameAspdetails");
@@ -766,9 +761,9 @@ private slots:
         f.click("CheckPAspShowDetails");
         QCoreApplication::processEvents();
         const QList<QPoint> allShown = positions();
-        f.board().store.pins[0].dccAddressCount = 1;
-        f.board().store.pins[0].xdccAddressCount = 0;
-        f.board().store.pins[0].pellamAddressCount = 2;
+        f.store().pins[0].dccAddressCount = 1;
+        f.store().pins[0].xdccAddressCount = 0;
+        f.store().pins[0].pellamAddressCount = 2;
         f.w().applyRefreshes({Refresh::AspectGrid, Refresh::AspectDetails});
         f.click("CheckPAspShowDetails");
         QCoreApplication::processEvents();
@@ -808,10 +803,10 @@ private slots:
         QTemporaryDir dir;
         test::WindowFixture f("");
         f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
-        f.board().store.pins[0].pinConfig[4] = uint8_t(held4);
-        f.board().store.pins[0].pinConfig[5] = uint8_t(held5);
+        f.store().pins[0].pinConfig[4] = uint8_t(held4);
+        f.store().pins[0].pinConfig[5] = uint8_t(held5);
         loadDeviceWithConfig(f, dir, cfg);
-        QCOMPARE(f.board().store.pins[0].deviceDescription, std::string("Dev"));
+        QCOMPARE(f.store().pins[0].deviceDescription, std::string("Dev"));
         f.click("CheckPAspShowDetails");
         QCOMPARE(f.text("TextPWMOnLevel"), QString::number(cfg.count(',') == 6 ? 30 : held5));
         QTEST(savedConfigOfPin0(f, dir), "saved");
@@ -824,7 +819,7 @@ private slots:
         test::WindowFixture f("");
         f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
         loadDeviceWithConfig(f, dir, "\"Cfg\",2,0,0,90,0,31");
-        QCOMPARE(int(f.board().store.pins[0].pinConfig[3]), 90);
+        QCOMPARE(int(f.store().pins[0].pinConfig[3]), 90);
         f.w().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f.w()));
         QLineEdit* pin = f.get<QLineEdit>("TextPAspOutput");
@@ -832,8 +827,8 @@ private slots:
         pin->selectAll();
         QTest::keyClicks(pin, "7");
         QTest::keyClick(pin, Qt::Key_Tab);
-        QCOMPARE(int(f.board().store.currentPin), 6);
-        QCOMPARE(int(f.board().store.pins[0].pinConfig[3]), 90);
+        QCOMPARE(int(f.store().currentPin), 6);
+        QCOMPARE(int(f.store().pins[0].pinConfig[3]), 90);
     }
 
     void choosingAPin_afterReadAll_leavesTheBoardInSync_data() {
@@ -849,7 +844,7 @@ private slots:
         QVERIFY(f.waitIdle());
         QCOMPARE(f.get<QLabel>("LabelBoardState")->text(), QString("Board: in sync"));
         f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
-        const std::array<uint8_t, 13> before = f.board().store.pins[0].pinConfig;
+        const std::array<uint8_t, 13> before = f.store().pins[0].pinConfig;
         QCOMPARE(int(before[3]), 96);
         if (upDown) {
             auto* up = f.get<ui::UpDown>("UpDownPAspOutput")->upButton();
@@ -858,8 +853,8 @@ private slots:
             f.type("TextPAspOutput", "7");
         }
         QVERIFY(f.waitIdle());
-        QCOMPARE(int(f.board().store.currentPin), 6);
-        QVERIFY(f.board().store.pins[0].pinConfig == before);
+        QCOMPARE(int(f.store().currentPin), 6);
+        QVERIFY(f.store().pins[0].pinConfig == before);
         QCOMPARE(f.get<QLabel>("LabelBoardState")->text(), QString("Board: in sync"));
     }
 
@@ -890,7 +885,7 @@ private slots:
     void stepHeaders_describeRowZeroAfterShowPin() {
         test::WindowFixture f("");
         f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
-        ConfigurationStore& s = f.board().store;
+        ConfigurationStore& s = f.store();
         s.pins[0].aspectConfig = kAspectConfig4x9;
         s.pins[0].aspects[0].steps[0] = AspectStep{kSetServo, 0, 0, 20, 0, 0};
         f.w().applyRefreshes({Refresh::AspectGrid, Refresh::AspectDetails});
@@ -924,7 +919,7 @@ private slots:
         test::WindowFixture f("");
         f.w().setExpertMode(true);
         f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
-        ConfigurationStore& s = f.board().store;
+        ConfigurationStore& s = f.store();
         s.pins[0].aspectConfig = aspectConfigForOption(shape);
         s.pins[0].pellamAddressCount = 2;
         s.pins[0].pinConfig[0] = 1;  // the servo page, the fullest
@@ -991,7 +986,7 @@ private slots:
         QVERIFY(f.waitIdle());
         QVERIFY(f.board().setup.portOpen());
         f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
-        ConfigurationStore& s = f.board().store;
+        ConfigurationStore& s = f.store();
         int pin = 0;
         for (int c : {2, 1, 0, 1}) s.pins[pin++].pellamAddressCount = uint8_t(c);
         recomputeAddressIndexes(s);
@@ -1022,6 +1017,39 @@ private slots:
                                  "Control + Test = Send Tarvex Set Aspect, use Address Map\r\n"
                                  "Shift + Control + Test = Send Legacy Pellam Set Aspect, use Address Map\r\n"
                                  "Alt + Test = Show this message"));
+    }
+
+    // Input made while a job runs waits for it and is handled afterwards,
+    // in order, on top of the job's result: a description typed for pin 1,
+    // then pin 9 chosen, while the job writes pin 9's description.
+    void edits_duringAJob_areHandledAfterItInOrder() {
+        test::WindowFixture f("");
+        f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
+        f.w().activateWindow();
+        QSemaphore release;
+        const auto unblock = qScopeGuard([&] { release.release(); });  // a failed check must not hang the board
+        f.w().runBoardJob([&release](BoardContext& b) {
+            release.acquire();
+            b.store.pins[8].description = "from the job";
+        });
+        QVERIFY(f.w().boardBusy());
+        QLineEdit* description = f.get<QLineEdit>("TextPAspDesc");
+        QLineEdit* output = f.get<QLineEdit>("TextPAspOutput");
+        QTest::mouseClick(description, Qt::LeftButton);
+        QTest::keyClicks(description, "x");
+        QTest::mouseClick(output, Qt::LeftButton);
+        QTest::keyClick(output, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(output, "9");
+        QTest::keyClick(output, Qt::Key_Return);
+        QVERIFY(f.w().waitingInputs() > 0);
+        QCOMPARE(f.store().pins[0].description, std::string());
+        QCOMPARE(int(f.store().currentPin), 0);
+        release.release();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.store().pins[0].description, std::string("x"));
+        QCOMPARE(int(f.store().currentPin), 8);
+        QCOMPARE(f.store().pins[8].description, std::string("from the job"));
+        QCOMPARE(description->text(), QString("from the job"));
     }
 };
 

@@ -81,7 +81,7 @@ private slots:
         type(box, typed);
         QCOMPARE(box->text(), shown);
         QCOMPARE(base(box) == kGrey, stored == -1);
-        QCOMPARE(int(rig.board().store.eventControl[0].eventOff[2]), stored);
+        QCOMPARE(int(rig.store().eventControl[0].eventOff[2]), stored);
     }
 
     void actionSpinner_stepsWithinRangeAndStores() {
@@ -94,7 +94,7 @@ private slots:
         QTest::mouseClick(spinner->upButton(), Qt::LeftButton);
         QCOMPARE(box->text(), QString("0"));
         QVERIFY(base(box) != kGrey);
-        QCOMPARE(int(rig.board().store.eventControl[0].eventOn[1]), 0);
+        QCOMPARE(int(rig.store().eventControl[0].eventOn[1]), 0);
     }
 
     void pinField_limitsToTheBoardAndShowsThatPin_data() {
@@ -110,10 +110,10 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(int, pin);
         PagesRig rig;
-        rig.board().store.eventControl[std::size_t(pin)].eventOn[0] = 7;
+        rig.store().eventControl[std::size_t(pin)].eventOn[0] = 7;
         type(edit(rig, "TextECpin"), typed);
         QCOMPARE(edit(rig, "TextECpin")->text(), shown);
-        QCOMPARE(rig.board().events.ecPin(), pin);
+        QCOMPARE(rig.model().ecPin(), pin);
         QCOMPARE(edit(rig, "TextECon(0)")->text(), QString("7"));
         QVERIFY(base(edit(rig, "TextECon(0)")) != kGrey);
     }
@@ -123,7 +123,7 @@ private slots:
         type(edit(rig, "TextECon(0)"), "5");
         rig.clearLog();
         click(rig, rig.events(), "CommandECcopy");
-        for (int p = 0; p < kPinCount; ++p) QCOMPARE(int(rig.board().store.eventControl[std::size_t(p)].eventOn[0]), 5);
+        for (int p = 0; p < kPinCount; ++p) QCOMPARE(int(rig.store().eventControl[std::size_t(p)].eventOn[0]), 5);
         rig.waitIdle();
         QVERIFY(rig.line().log().records().empty());
     }
@@ -196,21 +196,28 @@ private slots:
         QCOMPARE(edit(rig, "TextECpin")->text(), QString("4"));
         type(edit(rig, "TextECpin"), "40");
         QCOMPARE(edit(rig, "TextECpin")->text(), QString("31"));
-        QCOMPARE(rig.board().events.ecPin(), 31);
+        QCOMPARE(rig.model().ecPin(), 31);
     }
 
-    void actionBox_leftDuringAJob_keepsTheModelAsItIs() {
+    // Typing into the focused box while a job runs stays in the box; leaving
+    // it commits after the job, on top of the job's result.
+    void actionBox_typedAndLeftDuringAJob_isCommittedAfterIt() {
         PagesRig rig;
-        auto* field = qobject_cast<ui::NumberField*>(edit(rig, "TextECon(0)")->parentWidget());
-        QVERIFY(field);
+        QLineEdit* on = edit(rig, "TextECon(0)");
+        on->setFocus();
+        QVERIFY(on->hasFocus());
         QSemaphore release;
+        const auto unblock = qScopeGuard([&] { release.release(); });  // a failed check must not hang the board
         rig.window().runBoardJob([&](BoardContext&) { release.acquire(); });
-        field->lineEdit()->setText("5");
-        field->commitTyped();  // the focus left the box while the board thread owns the model
-        QCOMPARE(field->text(), QString("-1"));
+        on->selectAll();
+        QTest::keyClicks(on, "5");
+        QCOMPARE(on->text(), QString("5"));  // typing goes through
+        edit(rig, "TextECoff(0)")->setFocus();  // leaving the box waits
+        QCOMPARE(int(rig.store().eventControl[0].eventOn[0]), -1);
         release.release();
         rig.waitIdle();
-        QCOMPARE(int(rig.board().store.eventControl[0].eventOn[0]), -1);
+        QCOMPARE(on->text(), QString("5"));
+        QCOMPARE(int(rig.store().eventControl[0].eventOn[0]), 5);
     }
 
     void verify_withoutAPort_isRefused() {
@@ -394,6 +401,7 @@ private slots:
         QTest::mouseClick(rig.find<QCheckBox>(rig.test(), "ChkMatrix(2)"), Qt::LeftButton);
         rig.clearLog();
         QSemaphore release;
+        const auto unblock = qScopeGuard([&] { release.release(); });  // a failed check must not hang the board
         rig.window().runBoardJob([&](BoardContext&) { release.acquire(); });
         click(rig, rig.test(), "CmdSetMatrix(1)");
         QVERIFY(rig.requests().empty());  // the board thread is still held by the first job

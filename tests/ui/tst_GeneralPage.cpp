@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QSemaphore>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -37,7 +38,7 @@ private slots:
         WindowFixture f("");
         f.type(field, typed);
         QCOMPARE(f.text(field), shown);
-        const GeneralSettings& g = f.board().store.general;
+        const GeneralSettings& g = f.store().general;
         QCOMPARE(QString::fromStdString(field == "TextGenDCCAddress" ? g.dccAddress : g.xdccAddress), shown);
     }
 
@@ -59,7 +60,7 @@ private slots:
         QVERIFY(edit->toolTip().contains("12 characters"));
         QTest::keyClicks(edit, "ABCDEFGHIJKLMNOPQRST");
         QCOMPARE(edit->text(), QString("ABCDEFGHIJKL"));
-        QCOMPARE(f.board().store.general.idString, std::string("ABCDEFGHIJKL"));
+        QCOMPARE(f.store().general.idString, std::string("ABCDEFGHIJKL"));
         QCOMPARE(f.get<QStatusBar>("StatusLine")->currentMessage(), QString("ID String holds at most 12 characters: the rest was refused"));
     }
 
@@ -74,7 +75,7 @@ private slots:
         // Unticking pulls the 0 back up.
         f.click("ChkGenDCCAllow0");
         QCOMPARE(f.text("TextGenDCCAddress"), QString("1"));
-        QCOMPARE(f.board().store.general.dccAddress, std::string("1"));
+        QCOMPARE(f.store().general.dccAddress, std::string("1"));
     }
 
     void pellamFlexAddress_movesInGroupsOfFour() {
@@ -84,17 +85,17 @@ private slots:
         QVERIFY(f.get<QWidget>("TextGenPellamaddr")->isVisible());
         f.type("TextGenPellamaddr", "10");
         QCOMPARE(f.text("TextGenPellamaddr"), QString("9"));
-        QCOMPARE(int(f.board().store.general.pellamAddress), 2);
+        QCOMPARE(int(f.store().general.pellamAddress), 2);
         f.type("TextGenPellamaddr", "600");
         QCOMPARE(f.text("TextGenPellamaddr"), QString("509"));
-        QCOMPARE(int(f.board().store.general.pellamAddress), 127);
+        QCOMPARE(int(f.store().general.pellamAddress), 127);
         auto* spinner = f.get<QWidget>("UpDownGenPellamaddr");
         spinner->findChild<QToolButton*>("up")->click();
         QCOMPARE(f.text("TextGenPellamaddr"), QString("509"));
-        QCOMPARE(int(f.board().store.general.pellamAddress), 127);
+        QCOMPARE(int(f.store().general.pellamAddress), 127);
         spinner->findChild<QToolButton*>("down")->click();
         QCOMPARE(f.text("TextGenPellamaddr"), QString("505"));
-        QCOMPARE(int(f.board().store.general.pellamAddress), 126);
+        QCOMPARE(int(f.store().general.pellamAddress), 126);
     }
 
     void pellamFlexQuestion_decidesTheTick_data() {
@@ -114,7 +115,7 @@ private slots:
                                                              "that understand the details very well !"});
         QCOMPARE(f.prompts.entries[0].icon, PromptIcon::Exclamation);
         QCOMPARE(f.get<QCheckBox>("CheckGenPellamaddr")->isChecked(), ticked);
-        QCOMPARE(int(f.board().store.general.pellamFlexAddressing), ticked ? 1 : 0);
+        QCOMPARE(int(f.store().general.pellamFlexAddressing), ticked ? 1 : 0);
         QCOMPARE(f.get<QWidget>("TextGenPellamaddr")->isVisible(), ticked);
         QCOMPARE(f.get<QWidget>("LabelGenXA(4)")->isVisible(), ticked);
         QCOMPARE(f.get<QWidget>("CheckGenTarvexNative")->isVisible(), !ticked);
@@ -139,10 +140,10 @@ private slots:
         auto* idle = f.get<QCheckBox>("CheckLCGreen(7)");
         QCOMPARE(idle->checkState(), Qt::PartiallyChecked);
         for (int i = 0; i < 7; ++i) QVERIFY(!f.get<QCheckBox>(QStringLiteral("CheckLCGreen(%1)").arg(i))->isChecked());
-        QCOMPARE(int(f.board().store.general.greenLedFunctions), 0);
+        QCOMPARE(int(f.store().general.greenLedFunctions), 0);
         f.click("CheckLCGreen(4)");
         QCOMPARE(idle->checkState(), Qt::Unchecked);
-        QCOMPARE(int(f.board().store.general.greenLedFunctions), 0x10);
+        QCOMPARE(int(f.store().general.greenLedFunctions), 0x10);
         // Unticking the last function hands the LED back to the board.
         f.click("CheckLCGreen(4)");
         QCOMPARE(idle->checkState(), Qt::PartiallyChecked);
@@ -156,14 +157,14 @@ private slots:
         WindowFixture f("");
         QCOMPARE(f.text("TextAddress"), QString("1"));
         f.type("TextGenXaddr", "10");
-        QCOMPARE(int(f.board().store.general.moduleExtendedAddress), 9);
+        QCOMPARE(int(f.store().general.moduleExtendedAddress), 9);
         QCOMPARE(f.text("TextGenXaddr"), QString("10"));
         f.click("CheckKLnumber");
-        QCOMPARE(int(f.board().store.numberingBase), 0);
+        QCOMPARE(int(f.store().numberingBase), 0);
         QCOMPARE(f.text("TextAddress"), QString("0"));
-        QCOMPARE(int(f.board().store.moduleAddress), 0);
+        QCOMPARE(int(f.store().moduleAddress), 0);
         QCOMPARE(f.text("TextGenXaddr"), QString("9"));
-        QCOMPARE(int(f.board().store.general.moduleExtendedAddress), 9);
+        QCOMPARE(int(f.store().general.moduleExtendedAddress), 9);
         QCOMPARE(f.get<QLabel>("LabelGenHWCPin")->text(),
                  QString("Pin       0..7         8..15      16..23       24..31"));
         QCOMPARE(f.text("TextGenPellamaddr"), QString("0"));
@@ -188,7 +189,7 @@ private slots:
         QFETCH(QStringList, boxes);
         QFETCH(QList<int>, codes);
         WindowFixture f;
-        const auto& stored = f.board().store.general.hardwareConfig;
+        const auto& stored = f.store().general.hardwareConfig;
         QCOMPARE((QList<int>{stored[0], stored[1], stored[2], stored[3]}), (QList<int>{0, 0, 0, 0}));
         for (const QString& box : boxes) f.click(box);
         QCOMPARE((QList<int>{stored[0], stored[1], stored[2], stored[3]}), codes);
@@ -210,6 +211,35 @@ private slots:
         QVERIFY(!label->styleSheet().contains("red"));
     }
 
+    // A job queued behind a running Read All, writing the DCC address in two
+    // steps on the real board thread: while it runs, the page (redrawn at
+    // Read All's end and again) and the store a save would write show Read
+    // All's value, never the later job's half-done one; after it, its result.
+    void jobBehindReadAll_neverShowsItsHalfDoneValue() {
+        WindowFixture f;
+        QVERIFY(f.board().setup.portOpen());
+        QSemaphore midway, release;
+        const auto unblock = qScopeGuard([&] { release.release(); });  // a failed check must not hang the board
+        f.click("CommandReadAll");
+        QTRY_VERIFY_WITH_TIMEOUT(f.w().boardBusy(), 5000);
+        f.w().runBoardJob([&](BoardContext& b) {
+            b.store.general.dccAddress = "7";
+            midway.release();
+            release.acquire();
+            b.store.general.dccAddress = "400";
+            b.session.refreshes.add(Refresh::GeneralPage);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(midway.available() > 0, 20000);
+        f.w().applyRefreshes({Refresh::GeneralPage});
+        const QString read = f.text("TextGenDCCAddress");
+        QVERIFY(read != "7");
+        QCOMPARE(f.store().general.dccAddress, read.toStdString());
+        release.release();
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.text("TextGenDCCAddress"), QString("400"));
+        QCOMPARE(f.store().general.dccAddress, std::string("400"));
+    }
+
     void readAll_fromTheSimulatedBoardFillsThePage() {
         WindowFixture f;
         QVERIFY(f.board().setup.portOpen());
@@ -221,7 +251,7 @@ private slots:
         QVERIFY2(p.reports > 10, qPrintable(QString::number(p.reports)));
         QCOMPARE(p.done, p.total);
         QVERIFY(f.prompts.entries.empty());
-        const GeneralSettings& g = f.board().store.general;
+        const GeneralSettings& g = f.store().general;
         QVERIFY(g.firmwareVersion != "Unknown");
         QCOMPARE(f.get<QLabel>("LabelGenVersionString")->text(), QString::fromStdString(g.firmwareVersion));
         QVERIFY(!g.idString.empty());
@@ -256,7 +286,7 @@ private slots:
         QVERIFY(f.prompts.answers.empty());
         QCOMPARE(f.text("TextGenDCCAddress"), QString("300"));
         QCOMPARE(f.text("TextGenIDString"), QString("xYard"));
-        QCOMPARE(f.board().store.general.idString, std::string("xYard"));
+        QCOMPARE(f.store().general.idString, std::string("xYard"));
     }
 
     void saveFile_actsOnTheLeftButtonAloneOrWithShift_data() {

@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -50,7 +51,7 @@ private slots:
         QFETCH(bool, ctrlY);
         WindowFixture f("");
         f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
-        ConfigurationStore& s = f.board().store;
+        ConfigurationStore& s = f.store();
         s.pins[0].aspectConfig = kAspectConfig4x9;
         s.pins[0].aspects[0].steps[0].opcode = kWait;
         f.w().applyRefreshes({Refresh::AspectGrid, Refresh::AspectDetails, Refresh::PinConfigPage});
@@ -89,7 +90,7 @@ private slots:
         QCOMPARE(tip(f, "CommandUndo"), QString("Undo: Read All  (Ctrl+Z)"));
         undoKey(&f.w());
         QCOMPARE(f.text("TextGenDCCAddress"), QString("123"));
-        QCOMPARE(f.board().store.general.dccAddress, std::string("123"));
+        QCOMPARE(f.store().general.dccAddress, std::string("123"));
         redoKey(&f.w(), false);
         QCOMPARE(f.text("TextGenDCCAddress"), fromBoard);
     }
@@ -101,10 +102,10 @@ private slots:
         QLineEdit* desc = f.get<QLineEdit>("TextPAspDesc");
         desc->setFocus();
         QTest::keyClicks(desc, "Yard");
-        QTRY_COMPARE_WITH_TIMEOUT(f.board().store.pins[0].description, std::string("Yard"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.store().pins[0].description, std::string("Yard"), 2000);
         QTRY_VERIFY_WITH_TIMEOUT(f.w().history().canUndo(), 2000);
         undoKey(desc);
-        QCOMPARE(f.board().store.pins[0].description, std::string());
+        QCOMPARE(f.store().pins[0].description, std::string());
         QCOMPARE(desc->text(), QString());
         QVERIFY(!f.w().history().canUndo());
     }
@@ -164,7 +165,7 @@ private slots:
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());  // a double-click's first press
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(f.w().tabs()->currentIndex(), int(ui::MainWindow::DeviceConfigTab));
-        QCOMPARE(int(f.board().store.currentPin), 6);
+        QCOMPARE(int(f.store().currentPin), 6);
         QCOMPARE(f.text("TextPAspOutput"), QString("7"));
         // An undo shows in the overview too.
         f.w().undo();
@@ -197,7 +198,7 @@ private slots:
         f.type("TextGenDCCAddress", "123");
         QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("Board: 1 change not written"), 2000);
         QVERIFY(writeChanges->isEnabled());
-        f.board().store.pins[0].aspects[1].steps[0].par2 = 17;
+        f.store().pins[0].aspects[1].steps[0].par2 = 17;
         f.w().applyRefreshes({Refresh::AspectGrid});
         QTRY_COMPARE_WITH_TIMEOUT(table->item(0, 10)->text(), QString("yes"), 2000);
         QCOMPARE(table->item(3, 10)->text(), QString("no"));
@@ -219,8 +220,13 @@ private slots:
         QLineEdit* address = f.get<QLineEdit>("TextAddress");
         address->setFocus();
         address->setText("5");
+        // Ticks of the real timer, each posting a follow job when the board
+        // is idle; then the last one's end.
+        QSignalSpy ticks(timer, &QTimer::timeout);
         timer->setInterval(5);
-        QTest::qWait(100);  // some ticks of the real timer
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 5, 5000);
+        timer->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.w().anyBoardJob(), 5000);
         QCOMPARE(address->text(), QString("5"));
         QVERIFY(f.board().setup.portOpen());
     }

@@ -99,7 +99,7 @@ private slots:
         // A mnemonic clicks the button a moment later, as a visible press.
         QTRY_VERIFY_WITH_TIMEOUT(version->text() != before, 3000);
         QVERIFY(f.waitIdle());
-        QCOMPARE(version->text(), QString::fromStdString(f.board().store.general.firmwareVersion));
+        QCOMPARE(version->text(), QString::fromStdString(f.store().general.firmwareVersion));
     }
 
     // The top strip's label gestures have keys: expert mode (and so the Test
@@ -111,7 +111,7 @@ private slots:
 
         f.prompts.answers = {PromptAnswer::Yes};
         QTest::keyClick(focus, Qt::Key_E, shiftCtrl);
-        QTRY_VERIFY_WITH_TIMEOUT(f.board().store.expertMode, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.store().expertMode, 2000);
         QCOMPARE(f.prompts.texts(), std::vector<std::string>{"Expert Mode?"});
         auto* tabs = f.get<QTabWidget>("SSTab_Main");
         tabs->setCurrentIndex(3);

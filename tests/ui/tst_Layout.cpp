@@ -102,7 +102,7 @@ private slots:
         for (const State& st : states) {
             f.get<QTabWidget>("SSTab_Main")->setCurrentIndex(st.tab);
             if (st.tab == 2) {
-                tarvex::ConfigurationStore& s = f.board().store;
+                tarvex::ConfigurationStore& s = f.store();
                 s.pins[0].aspectConfig = 3;  // option "4": all nine step rows
                 s.pins[0].pinConfig[0] = uint8_t(std::max(0, st.pinType));
                 f.w().applyRefreshes({tarvex::Refresh::AspectGrid, tarvex::Refresh::PinConfigPage});

@@ -19,7 +19,11 @@
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTimer>
+#include <QStyleOptionButton>
+#include <QStyle>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace tarvex;
@@ -40,7 +44,7 @@ private slots:
         QCOMPARE(tabs->tabText(3), QString("Test"));
         QVERIFY(f.get<QCheckBox>("CheckTarvexBD")->isChecked());
         QVERIFY(f.get<QCheckBox>("CheckKLnumber")->isChecked());
-        QCOMPARE(int(f.board().store.numberingBase), 1);
+        QCOMPARE(int(f.store().numberingBase), 1);
         QCOMPARE(f.text("TextAddress"), QString("1"));
         QVERIFY(!f.get<QWidget>("FrameBitrate")->isVisible());
         QVERIFY(!f.get<QWidget>("txtXaddr")->isVisible());
@@ -49,8 +53,8 @@ private slots:
         QCOMPARE(f.get<QLabel>("Release")->text(), QString("Release 3.20"));
         for (int p = 0; p < kPinCount; ++p)
             for (int e = 0; e < kEventInputs; ++e) {
-                QCOMPARE(int(f.board().store.eventControl[p].eventOn[e]), -1);
-                QCOMPARE(int(f.board().store.eventControl[p].eventOff[e]), -1);
+                QCOMPARE(int(f.store().eventControl[p].eventOn[e]), -1);
+                QCOMPARE(int(f.store().eventControl[p].eventOff[e]), -1);
             }
         // The list holds the simulated board and nothing is open.
         auto* ports = f.get<QComboBox>("ComboPort");
@@ -75,7 +79,7 @@ private slots:
         auto* release = f.get<QLabel>("Release");
         f.prompts.answers = {PromptAnswer::Yes};
         QTest::mousePress(release, Qt::RightButton);
-        QTRY_VERIFY_WITH_TIMEOUT(f.board().store.expertMode, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.store().expertMode, 2000);
         QCOMPARE(f.prompts.texts(), std::vector<std::string>{"Expert Mode?"});
         tabs->setCurrentIndex(3);
         QCOMPARE(tabs->currentIndex(), 3);
@@ -83,7 +87,7 @@ private slots:
         f.prompts.clear();
         f.prompts.answers = {PromptAnswer::No};
         QTest::mousePress(release, Qt::RightButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.board().store.expertMode, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.store().expertMode, 2000);
         QCOMPARE(tabs->currentIndex(), 3);
         tabs->setCurrentIndex(0);
         tabs->setCurrentIndex(3);
@@ -111,11 +115,11 @@ private slots:
         for (QWidget* b : buttons) QVERIFY2(b->isHidden(), qPrintable(b->objectName()));
         f.prompts.answers = {PromptAnswer::Yes};
         QTest::mousePress(f.get<QLabel>("Release"), Qt::RightButton);
-        QTRY_VERIFY_WITH_TIMEOUT(f.board().store.expertMode, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.store().expertMode, 2000);
         for (QWidget* b : buttons) QVERIFY2(!b->isHidden(), qPrintable(b->objectName()));
         f.prompts.answers = {PromptAnswer::No};
         QTest::mousePress(f.get<QLabel>("Release"), Qt::RightButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.board().store.expertMode, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.store().expertMode, 2000);
         for (QWidget* b : buttons) QVERIFY2(b->isHidden(), qPrintable(b->objectName()));
     }
 
@@ -166,7 +170,7 @@ private slots:
         f.click("CommandVerifyAll");
         QCOMPARE(f.prompts.texts(), std::vector<std::string>{"Select communications port"});
         QVERIFY(!f.get<QWidget>("LabelAction")->isVisible());
-        QVERIFY(f.board().store.pendingOperation.empty());
+        QVERIFY(f.store().pendingOperation.empty());
     }
 
     void verifyAll_afterReadAllShowsTheReport() {
@@ -269,7 +273,7 @@ private slots:
         WindowFixture f("");
         f.type("TextAddress", typed);
         QCOMPARE(f.text("TextAddress"), shown);
-        QCOMPARE(int(f.board().store.moduleAddress), stored);
+        QCOMPARE(int(f.store().moduleAddress), stored);
     }
 
     void extendedAddressing_asksFirst() {
@@ -287,7 +291,7 @@ private slots:
         QVERIFY(f.get<QWidget>("LabelXaddress")->isVisible());
         f.type("txtXaddr", "200");
         QCOMPARE(f.text("txtXaddr"), QString("96"));
-        QCOMPARE(int(f.board().store.extendedAddress), 95);
+        QCOMPARE(int(f.store().extendedAddress), 95);
         f.click("CheckXaddress");
         QCOMPARE(f.get<QLabel>("LabelAddress")->text(), QString("Module Address"));
         QVERIFY(!f.get<QWidget>("txtXaddr")->isVisible());
@@ -347,6 +351,107 @@ private slots:
         WindowFixture f;
         QVERIFY(f.board().setup.portOpen());
         QCOMPARE(f.get<QComboBox>("ComboPort")->currentText(), QString(sim::kSimulatedBoardPortName));
+    }
+
+    // What the tool sent, without the first byte (its sequence bit) and the
+    // check byte, which differ with the sequence bit's phase.
+    static std::vector<std::vector<uint8_t>> sentPayloads(const sim::FrameLog& log) {
+        std::vector<std::vector<uint8_t>> sent;
+        for (const auto& r : log.records())
+            if (r.direction == sim::Direction::FromTool && r.bytes.size() > 2)
+                sent.emplace_back(r.bytes.begin() + 1, r.bytes.end() - 1);
+        return sent;
+    }
+
+    // An operation starts when it is clicked, not at Timer1's next tick; two
+    // clicked while a job runs run after it, one after the other, in order.
+    void operation_startsWithoutATick_andClicksDuringAJobRunInOrder() {
+        WindowFixture f("sim");
+        f.w().activateWindow();
+        f.w().findChild<QTimer*>("Timer1")->stop();
+        auto& log = f.w().simulatedBoard().line().log();
+        const auto run = [&](const char* button) {
+            log.clear();
+            QTest::mouseClick(f.get<QPushButton>(button), Qt::LeftButton);
+            if (!f.waitIdle(20000)) return std::vector<std::vector<uint8_t>>{};
+            return sentPayloads(log);
+        };
+        f.get<QTabWidget>("SSTab_Main")->setCurrentIndex(ui::MainWindow::EventControlTab);
+        run("CommandReadAll");  // the first exchanges after the port opened differ
+        const auto events = run("CommandECRead");
+        QVERIFY(!events.empty());
+        const auto readAll = run("CommandReadAll");
+        QVERIFY(!readAll.empty());
+        QVERIFY(events.front() != readAll.front());
+
+        log.clear();
+        QSemaphore release;
+        const auto unblock = qScopeGuard([&] { release.release(); });  // a failed check must not hang the board
+        f.w().runBoardJob([&release](BoardContext&) { release.acquire(); });
+        QTest::mouseClick(f.get<QPushButton>("CommandECRead"), Qt::LeftButton);
+        QTest::mouseClick(f.get<QPushButton>("CommandReadAll"), Qt::LeftButton);
+        QCOMPARE(f.w().waitingInputs(), 2);
+        QVERIFY(log.records().empty());
+        release.release();
+        QVERIFY(f.waitIdle(20000));
+        const auto both = sentPayloads(log);
+        auto expected = events;
+        expected.insert(expected.end(), readAll.begin(), readAll.end());
+        QCOMPARE(both.size(), expected.size());
+        for (std::size_t i = 0; i < both.size(); ++i) QVERIFY2(both[i] == expected[i], qPrintable(QString::number(i)));
+    }
+
+    // No port and no job: 200 characters typed into ID String and 250 clicks
+    // on a check box, a few milliseconds apart, through the real event loop
+    // with the window's timers running (the port follower every 5 ms):
+    // every one arrives.
+    void typingAndClicking_withTheTimersRunning_losesNothing() {
+        WindowFixture f("");
+        f.w().activateWindow();
+        f.w().findChild<QTimer*>("TimerPorts")->setInterval(5);
+        QLineEdit* id = f.get<QLineEdit>("TextGenIDString");
+        id->setFocus();
+        QSignalSpy typed(id, &QLineEdit::textEdited);
+        QString expected;
+        int keys = 0;
+        QTimer typist;
+        typist.setInterval(2);
+        QObject::connect(&typist, &QTimer::timeout, &typist, [&] {
+            const char c = char('0' + keys % 10);
+            // Back to an empty box every ten keys, so that the box's length limit never refuses one.
+            if (keys % 10 == 0) {
+                QTest::keyClick(id, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(id, Qt::Key_Delete);
+                expected.clear();
+            }
+            QTest::keyClick(id, c);
+            expected += QLatin1Char(c);
+            if (++keys == 200) typist.stop();
+        });
+        typist.start();
+        QTRY_COMPARE_WITH_TIMEOUT(keys, 200, 20000);
+        QCOMPARE(typed.count(), 200 + 19);  // each key, and each emptying but the first (of an empty box)
+        QCOMPARE(id->text(), expected);
+        QCOMPARE(QString::fromStdString(f.store().general.idString), expected);
+
+        f.get<QTabWidget>("SSTab_Main")->setCurrentIndex(ui::MainWindow::EventControlTab);
+        auto* enable = f.get<QCheckBox>("CheckInitEE(0)");
+        QStyleOptionButton option;
+        option.initFrom(enable);
+        const QPoint hit = enable->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, enable).center();
+        QSignalSpy clicked(enable, &QCheckBox::clicked);
+        int clicks = 0;
+        QTimer clicker;
+        clicker.setInterval(2);
+        QObject::connect(&clicker, &QTimer::timeout, &clicker, [&] {
+            QTest::mouseClick(enable, Qt::LeftButton, {}, hit);
+            if (++clicks == 251) clicker.stop();
+        });
+        clicker.start();
+        QTRY_COMPARE_WITH_TIMEOUT(clicks, 251, 20000);
+        QCOMPARE(clicked.count(), 251);
+        QVERIFY(enable->isChecked());
+        QVERIFY(f.events().initEnable(0));
     }
 };
 

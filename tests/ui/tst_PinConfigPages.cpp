@@ -34,7 +34,6 @@ namespace {
 
 // The real main window on the simulated board, with the board's bytes in reach.
 struct Window : test::WindowFixture {
-    ConfigurationStore& store() { return board().store; }
     sim::SimulatedLine& line() {
         auto* port = dynamic_cast<sim::SimulatedBoardPort*>(board().link.port());
         if (!port) qFatal("the simulated board is not open");
@@ -48,13 +47,20 @@ struct Window : test::WindowFixture {
 class RecordingHost final : public PageHost {
 public:
     explicit RecordingHost(PageHost& window) : m_window(window) {}
+    ConfigurationStore& store() override { return m_window.store(); }
+    EventControlModel& events() override { return m_window.events(); }
     BoardContext& board() override { return m_window.board(); }
     Prompts& prompts() override { return m_window.prompts(); }
     bool boardBusy() const override { return m_window.boardBusy(); }
+    bool extendedAddressing() const override { return m_window.extendedAddressing(); }
     void requestOperation(OperationName op) override { m_window.requestOperation(op); }
     void runBoardJob(std::function<void(BoardContext&)> job, std::function<void()> after = {}) override {
         m_window.runBoardJob(std::move(job), std::move(after));
     }
+    void runBackgroundJob(std::function<void(BoardContext&)> job, std::function<void()> after = {}) override {
+        m_window.runBackgroundJob(std::move(job), std::move(after));
+    }
+    void afterUserWork(std::function<void()> action) override { m_window.afterUserWork(std::move(action)); }
     void applyRefreshes(const RefreshList& list) override {
         applied.add(list);
         m_window.applyRefreshes(list);
@@ -79,12 +85,12 @@ struct Rig {
         return qobject_cast<NumberField*>(find<QLineEdit>(textName)->parentWidget());
     }
     QString text(const char* name) { return find<QLineEdit>(name)->text(); }
-    PinRecord& pin() { return host.board().store.pins[host.board().store.currentPin]; }
+    PinRecord& pin() { return host.store().pins[host.store().currentPin]; }
 
     void showPin(int pin, const Elements& config, int active1 = 0) {
-        host.board().store.currentPin = uint8_t(pin);
-        host.board().store.pins[std::size_t(pin)].pinConfig = config;
-        host.board().store.pins[std::size_t(pin)].pinConfigActive1 = uint8_t(active1);
+        host.store().currentPin = uint8_t(pin);
+        host.store().pins[std::size_t(pin)].pinConfig = config;
+        host.store().pins[std::size_t(pin)].pinConfigActive1 = uint8_t(active1);
         pages.showConfigurationPage();
     }
     void chooseTab(int index) {
@@ -479,7 +485,7 @@ private slots:
     void editPin_pasteOfAMemberKeepsItsHead_andRefreshes() {
         Window window;
         RecordingHost host(window.w());
-        ConfigurationStore& s = host.board().store;
+        ConfigurationStore& s = host.store();
         s.pins[4].devicePointer = -2;
         s.pins[4].description = "member";
         s.currentPin = 4;
@@ -501,7 +507,7 @@ private slots:
     void editPin_pasteOntoAHeadDissolvesItsDevice() {
         Window window;
         RecordingHost host(window.w());
-        ConfigurationStore& s = host.board().store;
+        ConfigurationStore& s = host.store();
         s.pins[20].deviceDescription = "Crossing";
         for (int m : {21, 22}) {
             s.pins[std::size_t(m)].devicePointer = int16_t(20 - m);
@@ -524,7 +530,7 @@ private slots:
     void editPin_nothingToPaste_keepsTheDialogOpen() {
         Window window;
         RecordingHost host(window.w());
-        host.board().store.pins[0].description = "kept";
+        host.store().pins[0].description = "kept";
         EditPinDialog dialog(host);
         bool openAfterPaste = false;
         QTimer::singleShot(0, &dialog, [&] {
@@ -536,13 +542,13 @@ private slots:
         QVERIFY(openAfterPaste);
         QCOMPARE(window.prompts.texts(), std::vector<std::string>{"Nothing to Paste"});
         QCOMPARE(window.prompts.entries[0].icon, PromptIcon::None);
-        QCOMPARE(host.board().store.pins[0].description, std::string("kept"));
+        QCOMPARE(host.store().pins[0].description, std::string("kept"));
     }
 
     void editPin_clearKeepsTheAddressCounts() {
         Window window;
         RecordingHost host(window.w());
-        PinRecord& p = host.board().store.pins[5];
+        PinRecord& p = host.store().pins[5];
         p.description = "gone";
         p.aspectConfig = 3;
         p.aspects[0].steps[0].opcode = 9;
@@ -550,7 +556,7 @@ private slots:
         p.dccAddressCount = 3;
         p.xdccAddressCount = 0;
         p.pellamAddressCount = 2;
-        host.board().store.currentPin = 5;
+        host.store().currentPin = 5;
         EditPinDialog dialog(host);
         runDialog(dialog, {"CommandClearPin"});
         QVERIFY(p.description.empty());
@@ -565,7 +571,7 @@ private slots:
     void editAspect_copyPasteAndCleanup() {
         Window window;
         RecordingHost host(window.w());
-        ConfigurationStore& s = host.board().store;
+        ConfigurationStore& s = host.store();
         Aspect& a = s.pins[2].aspects[1];
         a.description = "Caution";
         a.steps[0] = {9, 0, 0, 5, 0, 0};
@@ -596,7 +602,7 @@ private slots:
     void editStep_insertAndDeleteWithinThreeSteps() {
         Window window;
         RecordingHost host(window.w());
-        ConfigurationStore& s = host.board().store;
+        ConfigurationStore& s = host.store();
         PinRecord& p = s.pins[1];
         p.aspectConfig = 2;
         const AspectStep A{9, 0, 0, 1, 0, 0}, B{8, 0, 0, 2, 0, 0}, C{10, 0, 0, 3, 0, 0}, D{11, 0, 0, 4, 0, 0};

@@ -2,6 +2,7 @@
 
 #include "ProgramRig.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -126,13 +127,19 @@ private slots:
         QCOMPARE(texts[0], std::string(kOperationCancelled));
         QVERIFY2(texts[1].starts_with("The board now holds a partly written configuration ("), texts[1].c_str());
 
-        // Whatever was on the wire when the job ended reaches the board's
-        // log; after that the log stays as it is.
+        // Nothing of the Write All comes after its end: two version requests
+        // sent after it add to the board's log exactly the same number of
+        // lines each (a late write would land before the first one's).
         const QString log = link + ".log";
-        QTest::qWait(200);
-        const std::size_t atEnd = lineCount(log);
-        QTest::qWait(300);
-        QCOMPARE(lineCount(log), atEnd);
+        std::size_t counts[3] = {};
+        counts[0] = lineCount(log);
+        for (int i = 1; i < 3; ++i) {
+            f.click("CommandGenVersion");
+            QVERIFY(f.waitIdle());
+            QTRY_VERIFY_WITH_TIMEOUT(lineCount(log) > counts[i - 1], 5000);
+            counts[i] = lineCount(log);
+        }
+        QCOMPARE(counts[1] - counts[0], counts[2] - counts[1]);
         QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join("\n")));
     }
 
@@ -151,6 +158,44 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!f.w().isVisible(), 3000);
         QVERIFY(!f.w().boardBusy());
         QVERIFY(f.prompts.entries.empty());  // no "Operation cancelled" for a closing window
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join("\n")));
+    }
+
+    // While a slow board answers a read (1.5 s late), a pin configuration
+    // box and an event box are typed into and left with Enter and an enable
+    // box is ticked: after the read every one is committed.
+    void input_whileASlowBoardAnswers_isCommittedAfterTheRead() {
+        QTemporaryDir dir;
+        const QString link = dir.filePath("tty");
+        test::SimBoardProcess sim(TARVEX_SIM_PROGRAM, link, {"--fault", "slow:1500"});
+        QVERIFY2(sim.ready, qPrintable(sim.readyLine));
+        WindowFixture f(link.toStdString());
+        QVERIFY(f.board().setup.portOpen());
+        f.w().activateWindow();
+        f.store().pins[0].pinConfig[0] = 3;  // the PWM page
+        f.store().pins[0].pinConfig[3] = 20;
+        f.w().applyRefreshes({Refresh::PinConfigPage});
+        auto* accel = f.get<QLineEdit>("TextPWMAccel");
+        auto* on = f.get<QLineEdit>("TextECon(0)");
+        auto* enable = f.get<QCheckBox>("CheckInitEE(0)");
+        QCOMPARE(accel->text(), QString("20"));
+        QVERIFY(!enable->isChecked());
+
+        f.click("CommandGenVersion");  // one exchange, answered late
+        QVERIFY(f.w().boardBusy());
+        for (QLineEdit* box : {accel, on}) {
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, box == accel ? "9" : "5");
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+        QTest::keyClick(enable, Qt::Key_Space);
+        QVERIFY(f.waitIdle(10000));
+        QCOMPARE(accel->text(), QString("9"));
+        QCOMPARE(int(f.store().pins[0].pinConfig[3]), 9);
+        QCOMPARE(on->text(), QString("5"));
+        QCOMPARE(int(f.store().eventControl[0].eventOn[0]), 5);
+        QVERIFY(enable->isChecked());
+        QVERIFY(f.events().initEnable(0));
         QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join("\n")));
     }
 };

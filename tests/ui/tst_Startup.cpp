@@ -2,12 +2,21 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <csignal>
+
 // The installed program, not just the window class: it must start headless
 // and keep running until it is closed.
 class TestStartup : public QObject {
     Q_OBJECT
 private slots:
+    void program_startsAndStaysUp_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    // A signal closes it cleanly: exit status 0.
     void program_startsAndStaysUp() {
+        QFETCH(int, signal);
         const QString exe = QCoreApplication::applicationDirPath() + "/tarvexconfig";
         QVERIFY2(QFile::exists(exe), qPrintable(exe));
         QProcess p;
@@ -19,8 +28,10 @@ private slots:
         // Still running after a while: it did not crash or return on its own.
         QVERIFY(!p.waitForFinished(1500));
         QCOMPARE(p.state(), QProcess::Running);
-        p.terminate();
+        ::kill(pid_t(p.processId()), signal);
         QVERIFY(p.waitForFinished(5000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
     }
 
     void commandLine_data() {
@@ -98,6 +109,8 @@ private slots:
         QCOMPARE(p.state(), QProcess::Running);
         p.terminate();
         QVERIFY(p.waitForFinished(5000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
     }
 };
 

@@ -26,7 +26,7 @@ using namespace tarvex::ui;
 namespace {
 
 bool waitIdle(MainWindow& w) {
-    return QTest::qWaitFor([&] { return !w.boardBusy() && w.board().store.pendingOperation.empty(); }, 20000);
+    return QTest::qWaitFor([&] { return !w.boardBusy() && w.store().pendingOperation.empty(); }, 20000);
 }
 
 // Answers the one question the widest state asks ("eXtended Addressing is

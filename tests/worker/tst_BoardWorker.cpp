@@ -64,6 +64,55 @@ private slots:
         QCOMPARE(busy.at(1).at(0).toBool(), false);
     }
 
+    // A job is handed to the board thread only after the previous job's
+    // finished ran on the owner's thread: what finished writes, the next job
+    // sees, and finished never overlaps a job. Background work counts as
+    // busy but not as the user's.
+    void nextJob_startsOnlyAfterThePreviousFinishedRan() {
+        BoardWorker worker;
+        int value = 0;  // the slot's hand-over orders every access
+        std::vector<int> seen;
+        bool dispatchedInFinished = true;
+        for (int i = 0; i < 20; ++i) {
+            const JobKind kind = i % 2 ? JobKind::Background : JobKind::User;
+            worker.post(
+                kind, [&] { seen.push_back(value); },
+                [&, i] {
+                    value = i + 1;
+                    dispatchedInFinished = dispatchedInFinished && !worker.dispatched();
+                });
+        }
+        QVERIFY(worker.userWorkPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!worker.busy(), 5000);
+        std::vector<int> expected;
+        for (int i = 0; i < 20; ++i) expected.push_back(i);
+        QCOMPARE(seen, expected);
+        QVERIFY(dispatchedInFinished);
+        QVERIFY(!worker.userWorkPending());
+
+        worker.post(JobKind::Background, [] {});
+        QVERIFY(worker.busy());
+        QVERIFY(!worker.userWorkPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!worker.busy(), 5000);
+    }
+
+    // The hook runs on the owner's thread with the board idle, once per job.
+    void beforeDispatch_runsOnTheOwnersThreadWithTheBoardIdle() {
+        BoardWorker worker;
+        int hooks = 0;
+        bool idleAndOwner = true;
+        worker.setBeforeDispatch([&](JobKind) {
+            ++hooks;
+            idleAndOwner = idleAndOwner && !worker.dispatched() &&
+                           QThread::currentThread() == QCoreApplication::instance()->thread();
+        });
+        int finished = 0;
+        for (int i = 0; i < 3; ++i) worker.post([] {}, [&] { ++finished; });
+        QTRY_COMPARE_WITH_TIMEOUT(finished, 3, 5000);
+        QCOMPARE(hooks, 3);
+        QVERIFY(idleAndOwner);
+    }
+
     void questionFromTheBoardThread_isAnsweredOnTheGuiThread() {
         BoardWorker worker;
         ThreadRecordingPrompts gui;

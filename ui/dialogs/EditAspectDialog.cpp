@@ -19,29 +19,28 @@ EditAspectDialog::EditAspectDialog(PageHost& host, QWidget* parent) : QDialog(pa
         addCommandButton(layout, this, name, caption, action);
     };
     add("CommandCopy", "Copy Aspect", [this] {
-        copyAspect(m_host.board().store, m_clipboard);
+        copyAspect(m_host.store(), m_clipboard);
         accept();
     });
     add("CommandPaste", "Paste Aspect", [this] {
-        if (!pasteAspect(m_host.board().store, m_clipboard)) {
+        if (!pasteAspect(m_host.store(), m_clipboard)) {
             m_host.prompts().inform(msg::kNothingToPaste, PromptIcon::None);
             return;
         }
         accept();
     });
     add("CommandClear", "Clear Aspect", [this] {
-        clearAspect(m_host.board().store);
+        clearAspect(m_host.store());
         accept();
     });
     add("CommandClean", "Cleanup Aspect", [this] {
-        cleanupAspect(m_host.board().store);
+        cleanupAspect(m_host.store());
         accept();
     });
     add("commandCancel", "Cancel", [this] { reject(); });
 }
 
 void EditAspectDialog::run() {
-    if (m_host.boardBusy()) return;
     exec();
     RefreshList r;
     r.add(Refresh::AspectGrid);

@@ -25,7 +25,6 @@ EditPinDialog::EditPinDialog(PageHost& host, QWidget* parent) : QDialog(parent),
 }
 
 void EditPinDialog::run() {
-    if (m_host.boardBusy()) return;
     exec();
     RefreshList r;
     r.add(Refresh::AddressDisplays);  // a pasted pin brings its own address counts
@@ -36,12 +35,12 @@ void EditPinDialog::run() {
 }
 
 void EditPinDialog::copyPin() {
-    tarvex::copyPin(m_host.board().store, m_clipboard);
+    tarvex::copyPin(m_host.store(), m_clipboard);
     accept();
 }
 
 void EditPinDialog::pastePin() {
-    if (!tarvex::pastePin(m_host.board().store, m_clipboard)) {
+    if (!tarvex::pastePin(m_host.store(), m_clipboard)) {
         m_host.prompts().inform(msg::kNothingToPaste, PromptIcon::None);
         return;
     }
@@ -49,7 +48,7 @@ void EditPinDialog::pastePin() {
 }
 
 void EditPinDialog::clearPin() {
-    tarvex::clearPin(m_host.board().store);
+    tarvex::clearPin(m_host.store());
     accept();
 }
 

@@ -19,19 +19,19 @@ EditStepDialog::EditStepDialog(PageHost& host, QWidget* parent) : QDialog(parent
         addCommandButton(layout, this, name, caption, action);
     };
     add("commandInsert", "Insert Step", [this] {
-        insertStep(m_host.board().store);
+        insertStep(m_host.store());
         accept();
     });
     add("commandDelete", "Delete Step", [this] {
-        deleteStep(m_host.board().store);
+        deleteStep(m_host.store());
         accept();
     });
     add("commandCancel", "Cancel", [this] { reject(); });
 }
 
 void EditStepDialog::run(int step) {
-    if (m_host.boardBusy() || step < 0 || step > 8) return;
-    m_host.board().store.currentStep = static_cast<uint8_t>(step);
+    if (step < 0 || step > 8) return;
+    m_host.store().currentStep = static_cast<uint8_t>(step);
     exec();
     RefreshList r;
     r.add(Refresh::AspectGrid);

@@ -247,13 +247,11 @@ QWidget* DeviceConfigPage::buildPinGroup() {
     connect(m_pin, &NumberField::committed, this, &DeviceConfigPage::commitPinBox);
     connect(m_aspect, &NumberField::committed, this, &DeviceConfigPage::commitAspectBox);
     connect(m_init, &NumberField::committed, this, [this](int v) {
-        if (busy()) return;
-        m_init->setValue(commitInitAspect(m_host.board().store, v, m_init->spinnerMax()));
+        m_init->setValue(commitInitAspect(m_host.store(), v, m_init->spinnerMax()));
     });
     const auto countCommit = [this](NumberField* field, AddressKind kind) {
         connect(field, &NumberField::committed, this, [this, field, kind](int v) {
-            if (busy()) return;
-            field->setValue(commitAddressCount(m_host.board().store, kind, v));
+            field->setValue(commitAddressCount(m_host.store(), kind, v));
             m_host.applyRefreshes(RefreshList{Refresh::AddressDisplays});
         });
     };
@@ -262,17 +260,17 @@ QWidget* DeviceConfigPage::buildPinGroup() {
     countCommit(m_pellamCount, AddressKind::Pellam);
     connect(m_description, &QLineEdit::textEdited, this,
             [this](const QString& t) {
-                if (!busy()) storeDescription(m_host.board().store, toStoreText(t));
+                storeDescription(m_host.store(), toStoreText(t));
             });
     connect(m_aspectDescription, &QLineEdit::textEdited, this,
             [this](const QString& t) {
-                if (!busy()) storeAspectDescription(m_host.board().store, toStoreText(t));
+                storeAspectDescription(m_host.store(), toStoreText(t));
             });
     connect(m_shape, &QButtonGroup::idClicked, this, [this](int option) {
-        if (!busy()) applyShape(option);
+        applyShape(option);
     });
     connect(m_showDetails, &QCheckBox::clicked, this, [this] {
-        if (!busy()) applyDetails();
+        applyDetails();
     });
     return box;
 }
@@ -340,15 +338,15 @@ QWidget* DeviceConfigPage::buildDeviceGroup() {
     connect(save, &QPushButton::clicked, this, &DeviceConfigPage::saveDevice);
     connect(MouseDownFilter::install(reload), &MouseDownFilter::pressed, this, &DeviceConfigPage::reloadPressed);
     const auto devicePinEntered = [this] {
-        if (!busy()) showDeviceGroup(true);
+        showDeviceGroup(true);
     };
     new ClickOrLeave(m_devicePin, devicePinEntered);
     connect(m_devicePin, &QLineEdit::returnPressed, this, devicePinEntered);
     connect(m_devicePin, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (!busy()) enterDevicePin(m_host.board().store, toStoreText(t));
+        enterDevicePin(m_host.store(), toStoreText(t));
     });
     connect(m_deviceDescription, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (!busy()) enterDeviceDescription(m_host.board().store, toStoreText(t));
+        enterDeviceDescription(m_host.store(), toStoreText(t));
     });
     return box;
 }
@@ -389,7 +387,7 @@ QWidget* DeviceConfigPage::buildButtons() {
 bool DeviceConfigPage::showDetails() const { return m_showDetails->isChecked(); }
 
 void DeviceConfigPage::showPin() {
-    ConfigurationStore& s = m_host.board().store;
+    ConfigurationStore& s = m_host.store();
     m_pin->setRange(s.numberingBase, s.numberingBase + kPinCount - 1);
     const PinView v = showPinView(s);
     m_pin->setText(QString::fromStdString(v.pinText));
@@ -411,7 +409,7 @@ void DeviceConfigPage::showPin() {
 }
 
 void DeviceConfigPage::showDeviceGroup(bool emptyMemberName) {
-    ConfigurationStore& s = m_host.board().store;
+    ConfigurationStore& s = m_host.store();
     const DeviceGroupView v = emptyMemberName ? refreshDeviceGroup(s) : tarvex::showDeviceGroup(s);
     setQuietly(m_devicePin, QString::fromStdString(v.pinText));
     setQuietly(m_deviceDescription, fromStoreText(v.descriptionText));
@@ -419,7 +417,7 @@ void DeviceConfigPage::showDeviceGroup(bool emptyMemberName) {
 }
 
 void DeviceConfigPage::applyShape(int option) {
-    ConfigurationStore& s = m_host.board().store;
+    ConfigurationStore& s = m_host.store();
     const AspectShapeView v = applyAspectShape(s, option, showDetails());
     for (QWidget* w : std::initializer_list<QWidget*>{m_aspectLabel, m_aspect, m_initLabel, m_init,
                                                       m_aspectDescription, m_test})
@@ -438,7 +436,7 @@ void DeviceConfigPage::applyShape(int option) {
 }
 
 void DeviceConfigPage::applyDetails() {
-    const ConfigurationStore& s = m_host.board().store;
+    const ConfigurationStore& s = m_host.store();
     const DetailsView v = detailsView(showDetails(), s.expertMode, m_shape->checkedId());
     m_stepFrame->setVisible(v.details);
     m_pinConfigContainer->setVisible(v.details);
@@ -463,8 +461,7 @@ void DeviceConfigPage::applyDetailView() {
 }
 
 void DeviceConfigPage::refreshAddressDisplays() {
-    BoardContext& b = m_host.board();
-    const PinAddressLabels l = pinAddressLabels(b.store, b.link.state().extendedAddressing());
+    const PinAddressLabels l = pinAddressLabels(m_host.store(), m_host.extendedAddressing());
     m_serialAddress->setText(QString::fromStdString(l.serial));
     m_dccAddress->setText(QString::fromStdString(l.dcc));
     m_xdccAddress->setText(QString::fromStdString(l.xdcc));
@@ -491,40 +488,21 @@ void DeviceConfigPage::commitAll() {
 void DeviceConfigPage::showConfigurationPage() { m_pinConfig->showConfigurationPage(); }
 
 void DeviceConfigPage::openPinTools() {
-    if (busy()) return;
     if (!m_editPin) m_editPin = new EditPinDialog(m_host, this);
     m_editPin->run();
 }
 
 void DeviceConfigPage::openAspectTools() {
-    if (busy()) return;
     if (!m_editAspect) m_editAspect = new EditAspectDialog(m_host, this);
     m_editAspect->run();
 }
 
 void DeviceConfigPage::openStepTools(int row) {
-    if (busy()) return;
     if (!m_editStep) m_editStep = new EditStepDialog(m_host, this);
     m_editStep->run(row);
 }
 
-bool DeviceConfigPage::busy() {
-    if (!m_host.boardBusy()) return false;
-    // The store belongs to the running job: nothing is written now, and the
-    // page shows the store again once the job has ended.
-    if (!m_redrawQueued) {
-        m_redrawQueued = true;
-        m_host.runBoardJob([](BoardContext&) {}, [this] {
-            m_redrawQueued = false;
-            showPin();
-            applyDetails();
-        });
-    }
-    return true;
-}
-
 void DeviceConfigPage::stepPin(int delta) {
-    if (busy()) return;
     // The up-down moves to another pin: every pending edit belongs to the
     // pin that is still selected. A typed pin commits nothing of the old one.
     const int from = std::clamp(m_pin->value(), m_pin->spinnerMin(), m_pin->spinnerMax());
@@ -533,8 +511,7 @@ void DeviceConfigPage::stepPin(int delta) {
 }
 
 void DeviceConfigPage::commitPinBox(int value) {
-    if (busy()) return;
-    ConfigurationStore& s = m_host.board().store;
+    ConfigurationStore& s = m_host.store();
     m_pin->setValue(commitPin(s, value));
     refreshAddressDisplays();
     showPin();
@@ -543,10 +520,9 @@ void DeviceConfigPage::commitPinBox(int value) {
 }
 
 void DeviceConfigPage::commitAspectBox(int value) {
-    if (busy()) return;
     // The rows still show the old aspect: their pending entries go there.
     m_grid->commitVisibleRows();
-    m_aspect->setValue(commitAspect(m_host.board().store, value, m_aspect->spinnerMax()));
+    m_aspect->setValue(commitAspect(m_host.store(), value, m_aspect->spinnerMax()));
     m_aspect->lineEdit()->setModified(false);
     showPin();
     applyDetailView();
@@ -563,23 +539,22 @@ void DeviceConfigPage::testPressed(const MouseDown& down) {
 }
 
 void DeviceConfigPage::reloadPressed(const MouseDown& down) {
-    if (down.button != Qt::LeftButton || busy()) return;
+    if (down.button != Qt::LeftButton) return;
     const bool append = down.shift && !down.ctrl && !down.alt;
-    reloadDeviceDefinitions(m_host.board().store, *m_deviceList, m_host.prompts(), append);
+    reloadDeviceDefinitions(m_host.store(), *m_deviceList, m_host.prompts(), append);
     refreshDeviceList();
 }
 
 void DeviceConfigPage::loadDevice() {
-    if (busy()) return;
     const QString text = m_devices->currentText();
     const int index = m_devices->currentIndex();
     const int selected = index >= 0 && m_devices->itemText(index) == text ? index : -1;
-    tarvex::loadDevice(m_host.board().store, *m_deviceList, toStoreText(text), selected, m_host.prompts(),
+    tarvex::loadDevice(m_host.store(), *m_deviceList, toStoreText(text), selected, m_host.prompts(),
                        [this](const RefreshList& list) { m_host.applyRefreshes(list); });
 }
 
 void DeviceConfigPage::saveDevice() {
-    if (!busy()) tarvex::saveDevice(m_host.board().store, m_host.prompts());
+    tarvex::saveDevice(m_host.store(), m_host.prompts());
 }
 
 }  // namespace tarvex::ui

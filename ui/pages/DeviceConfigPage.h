@@ -60,8 +60,6 @@ private:
     QWidget* buildDeviceGroup();
     QWidget* buildButtons();
 
-    // True while a board job owns the store; the page is redrawn after it.
-    bool busy();
     void commitPinBox(int value);
     void stepPin(int delta);
     void commitAspectBox(int value);
@@ -117,7 +115,6 @@ private:
     StepGrid* m_grid;
     QWidget* m_pinConfigContainer;
     PinConfigPages* m_pinConfig;
-    bool m_redrawQueued = false;  // a redraw waits behind the running job
     // The clipboard dialogs, created on first use and kept (their copies last the run).
     EditPinDialog* m_editPin = nullptr;
     EditAspectDialog* m_editAspect = nullptr;

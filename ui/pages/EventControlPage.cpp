@@ -103,7 +103,7 @@ EventControlPage::EventControlPage(PageHost& host, QWidget* parent) : QWidget(pa
         box->setObjectName(indexed("CheckInitEE", i));
         box->setToolTip(QStringLiteral("Input %1, initial %2 event enabled").arg(i % 4).arg(i < 4 ? "ON" : "OFF"));
         connect(box, &QCheckBox::clicked, this, [this, i](bool ticked) {
-            if (boardIdle()) model().setInitEnable(i, ticked);
+            model().setInitEnable(i, ticked);
         });
         m_enable[std::size_t(i)] = box;
         // Left-aligned at its size, so that the box sits under its heading and
@@ -131,7 +131,7 @@ EventControlPage::EventControlPage(PageHost& host, QWidget* parent) : QWidget(pa
             [this] { m_host.runBoardJob([](BoardContext& b) { writePinEvents(b.session); }); });
     // No board traffic: the values shown go into every pin's tables.
     connect(copy, &QPushButton::clicked, this, [this] {
-        if (boardIdle()) model().copyToAll();
+        model().copyToAll();
     });
     connect(readAll, &QPushButton::clicked, this, [this] { m_host.requestOperation(OperationName::ECReadAll); });
     connect(writeAll, &QPushButton::clicked, this, [this] { m_host.requestOperation(OperationName::ECWriteAll); });
@@ -145,7 +145,7 @@ EventControlPage::EventControlPage(PageHost& host, QWidget* parent) : QWidget(pa
     refreshEnableMap();
 }
 
-EventControlModel& EventControlPage::model() { return m_host.board().events; }
+EventControlModel& EventControlPage::model() { return m_host.events(); }
 
 NumberField*& EventControlPage::field(EventTable table, int input) {
     return (table == EventTable::On ? m_on : m_off)[std::size_t(input)];
@@ -185,17 +185,7 @@ void EventControlPage::refreshEnableMap() {
     }
 }
 
-// While a job runs the board thread owns the model; the window takes no
-// input then, but a box can still lose the focus. It shows the model again.
-bool EventControlPage::boardIdle() {
-    if (!m_host.boardBusy()) return true;
-    refreshEvents();
-    refreshEnableMap();
-    return false;
-}
-
 void EventControlPage::actionCommitted(EventTable table, int input, int value) {
-    if (!boardIdle()) return;
     EventControlModel& m = model();
     m.setActionText(table, input, std::to_string(value));
     m.commitActionText(table, input);
@@ -203,7 +193,6 @@ void EventControlPage::actionCommitted(EventTable table, int input, int value) {
 }
 
 void EventControlPage::pinCommitted(int value) {
-    if (!boardIdle()) return;
     EventControlModel& m = model();
     m.setPinText(std::to_string(value));
     m.commitPinText();

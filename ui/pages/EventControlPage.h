@@ -30,7 +30,6 @@ public:
 
 private:
     EventControlModel& model();
-    bool boardIdle();
     NumberField*& field(EventTable table, int input);
     void drawActionBox(EventTable table, int input);
     void actionCommitted(EventTable table, int input, int value);

@@ -116,7 +116,6 @@ QPushButton* GeneralPage::button(const char* name, const QString& caption, QWidg
 
 void GeneralPage::bindTransaction(QPushButton* b, std::function<void(BoardSession&)> transaction) {
     connect(b, &QPushButton::clicked, this, [this, transaction] {
-        if (!idle()) return;
         m_host.runBoardJob([transaction](BoardContext& board) {
             transaction(board.session);
             board.session.refreshes.add(Refresh::GeneralPage);
@@ -125,9 +124,8 @@ void GeneralPage::bindTransaction(QPushButton* b, std::function<void(BoardSessio
     });
 }
 
-BoardContext& GeneralPage::board() { return m_host.board(); }
+ConfigurationStore& GeneralPage::live() { return m_host.store(); }
 
-bool GeneralPage::idle() const { return !m_host.boardBusy(); }
 
 // ------------------------------------------------------------------ frames
 
@@ -152,7 +150,7 @@ QGroupBox* GeneralPage::buildIdFrame() {
     grid->addLayout(buttonRow(read, write), 1, 0, 1, 2);
     grid->setRowStretch(2, 1);
     connect(m_idString, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (idle()) board().store.general.idString = toStoreText(text);
+        live().general.idString = toStoreText(text);
     });
     bindTransaction(read, [](BoardSession& s) { readIdString(s); });
     bindTransaction(write, [](BoardSession& s) { writeIdString(s); });
@@ -200,10 +198,10 @@ QGroupBox* GeneralPage::buildDccFrame() {
     connect(m_xdccAddress, &NumberField::committed, this, &GeneralPage::xdccCommitted);
     connect(m_allow0, &QCheckBox::clicked, this, &GeneralPage::allowAddress0Clicked);
     connect(m_packetRetention, &QButtonGroup::idClicked, this, [this](int id) {
-        if (idle()) board().store.general.dccPacketRetention = static_cast<uint8_t>(id);
+        live().general.dccPacketRetention = static_cast<uint8_t>(id);
     });
     connect(m_bpsi, &QCheckBox::clicked, this, [this](bool on) {
-        if (idle()) board().store.general.dccBasicPacketStateInvert = on ? 1 : 0;
+        live().general.dccBasicPacketStateInvert = on ? 1 : 0;
     });
     bindTransaction(read, [](BoardSession& s) { readDccSettings(s); });
     bindTransaction(write, [](BoardSession& s) { writeDccSettings(s); });
@@ -240,8 +238,7 @@ QGroupBox* GeneralPage::buildAddressingFrame() {
         m_groupMask[m]->setObjectName(indexed("CheckGenXGM", m));
         mask->addWidget(m_groupMask[m], 1, m, Qt::AlignHCenter);
         connect(m_groupMask[m], &QCheckBox::clicked, this, [this, m](bool on) {
-            if (!idle()) return;
-            uint16_t& bits = board().store.general.extGroupMask;
+            uint16_t& bits = live().general.extGroupMask;
             bits = static_cast<uint16_t>(on ? bits | (1u << m) : bits & ~(1u << m));
         });
     }
@@ -318,8 +315,7 @@ QGroupBox* GeneralPage::buildHardwareFrame() {
         for (QCheckBox* box : {m_sink[i], m_source[i]}) {
             const uint8_t bit = box == m_sink[i] ? 1 : 2;
             connect(box, &QCheckBox::clicked, this, [this, i, bit](bool on) {
-                if (!idle()) return;
-                uint8_t& code = board().store.general.hardwareConfig[std::size_t(i)];
+                uint8_t& code = live().general.hardwareConfig[std::size_t(i)];
                 code = static_cast<uint8_t>(on ? code | bit : code & ~bit);
                 // The fitted drivers decide which pin configurations are offered.
                 m_host.applyRefreshes({Refresh::PinConfigPage});
@@ -370,19 +366,19 @@ QGroupBox* GeneralPage::buildSerialFrame() {
     grid->setRowStretch(6, 1);
 
     connect(m_serialEnable, &QCheckBox::clicked, this, [this](bool on) {
-        if (idle()) board().store.general.serialEnable = on ? 1 : 0;
+        live().general.serialEnable = on ? 1 : 0;
     });
     connect(m_baud, &QComboBox::activated, this, [this](int i) {
-        if (idle() && i >= 0) board().store.general.serialBaudRate = kSerialBaudRates[std::size_t(i)];
+        if (i >= 0) live().general.serialBaudRate = kSerialBaudRates[std::size_t(i)];
     });
     connect(m_dataBits, &QButtonGroup::idClicked, this, [this](int id) {
-        if (idle()) board().store.general.serialDataBits = id == 1 ? 8 : 7;
+        live().general.serialDataBits = id == 1 ? 8 : 7;
     });
     connect(m_parity, &QButtonGroup::idClicked, this, [this](int id) {
-        if (idle()) board().store.general.serialParity = static_cast<uint8_t>(id);
+        live().general.serialParity = static_cast<uint8_t>(id);
     });
     connect(m_stopBits, &QButtonGroup::idClicked, this, [this](int id) {
-        if (idle()) board().store.general.serialStopBits = id == 1 ? 2 : 1;
+        live().general.serialStopBits = id == 1 ? 2 : 1;
     });
     bindTransaction(read, [](BoardSession& s) { readSerialSettings(s); });
     bindTransaction(write, [](BoardSession& s) { writeSerialSettings(s); });
@@ -392,14 +388,13 @@ QGroupBox* GeneralPage::buildSerialFrame() {
 // ------------------------------------------------------------------ field rules
 
 void GeneralPage::setDecoderRanges() {
-    const int min = decoderAddressMin(board().store.general);
+    const int min = decoderAddressMin(live().general);
     m_dccAddress->setRange(min, kDccAddressMax);
     m_xdccAddress->setRange(min, kXdccAddressMax);
 }
 
 void GeneralPage::dccCommitted() {
-    if (!idle()) return;
-    GeneralSettings& g = board().store.general;
+    GeneralSettings& g = live().general;
     g.dccAddress = std::to_string(m_dccAddress->value());
     limitDccAddress(g);
     m_dccAddress->setText(fromStoreText(g.dccAddress));
@@ -407,8 +402,7 @@ void GeneralPage::dccCommitted() {
 }
 
 void GeneralPage::xdccCommitted() {
-    if (!idle()) return;
-    GeneralSettings& g = board().store.general;
+    GeneralSettings& g = live().general;
     g.xdccAddress = std::to_string(m_xdccAddress->value());
     limitXdccAddress(g);
     m_xdccAddress->setText(fromStoreText(g.xdccAddress));
@@ -416,8 +410,7 @@ void GeneralPage::xdccCommitted() {
 }
 
 void GeneralPage::allowAddress0Clicked(bool ticked) {
-    if (!idle()) return;
-    GeneralSettings& g = board().store.general;
+    GeneralSettings& g = live().general;
     g.dccAllowAddress0 = ticked ? 1 : 0;
     // The lower bound moves: both fields are checked again.
     setDecoderRanges();
@@ -429,8 +422,7 @@ void GeneralPage::allowAddress0Clicked(bool ticked) {
 }
 
 void GeneralPage::pellamFlexClicked(bool ticked) {
-    if (!idle()) return;
-    ConfigurationStore& store = board().store;
+    ConfigurationStore& store = live();
     if (ticked && !store.suppressChangeEvents &&
         m_host.prompts().ask(msg::kPellamFlexWarning, PromptButtons::OkCancel, PromptIcon::Exclamation) !=
             PromptAnswer::Ok)
@@ -442,39 +434,34 @@ void GeneralPage::pellamFlexClicked(bool ticked) {
 }
 
 void GeneralPage::nativeModeClicked(bool ticked) {
-    if (!idle()) return;
-    board().store.general.nativeMode = ticked ? 1 : 0;
+    live().general.nativeMode = ticked ? 1 : 0;
     showSerialAddressingVisibility();
     m_host.applyRefreshes({Refresh::AspectGrid, Refresh::AspectDetails, Refresh::AddressDisplays});
 }
 
 void GeneralPage::pellamCommitted(int value) {
-    if (!idle()) return;
-    ConfigurationStore& store = board().store;
+    ConfigurationStore& store = live();
     store.general.pellamAddress = static_cast<uint8_t>(pellamAddressFromField(value, store.numberingBase));
     m_pellamAddress->setValue(pellamField(store.general.pellamAddress, store.numberingBase));
     m_host.applyRefreshes({Refresh::AddressDisplays});
 }
 
 void GeneralPage::pellamStepped(int delta) {
-    if (!idle()) return;
-    ConfigurationStore& store = board().store;
+    ConfigurationStore& store = live();
     store.general.pellamAddress = static_cast<uint8_t>(pellamAddressStepped(store.general.pellamAddress, delta));
     m_pellamAddress->setValue(pellamField(store.general.pellamAddress, store.numberingBase));
     m_host.applyRefreshes({Refresh::AddressDisplays});
 }
 
 void GeneralPage::xaddrCommitted(int value) {
-    if (!idle()) return;
-    ConfigurationStore& store = board().store;
+    ConfigurationStore& store = live();
     store.general.moduleExtendedAddress =
         static_cast<uint8_t>(moduleExtendedAddressFromField(value, store.numberingBase));
     m_moduleXaddr->setValue(store.general.moduleExtendedAddress + store.numberingBase);
 }
 
 void GeneralPage::ledClicked(bool green, int box, bool ticked) {
-    if (!idle()) return;
-    GeneralSettings& g = board().store.general;
+    GeneralSettings& g = live().general;
     uint8_t& functions = green ? g.greenLedFunctions : g.orangeLedFunctions;
     bool& shown = green ? m_greenDefault : m_orangeDefault;
     const LedFunctionBoxes after = ledFunctionBoxClicked({functions, shown}, box, ticked);
@@ -484,7 +471,7 @@ void GeneralPage::ledClicked(bool green, int box, bool ticked) {
 }
 
 void GeneralPage::showLedRow(bool green) {
-    const uint8_t functions = green ? board().store.general.greenLedFunctions : board().store.general.orangeLedFunctions;
+    const uint8_t functions = green ? live().general.greenLedFunctions : live().general.orangeLedFunctions;
     QCheckBox** row = green ? m_green : m_orange;
     const bool shown = green ? m_greenDefault : m_orangeDefault;
     for (int i = 0; i < kLedFunctionBoxes; ++i) checkSilently(row[i], (functions >> i) & 1);
@@ -495,7 +482,7 @@ void GeneralPage::showLedRow(bool green) {
 }
 
 void GeneralPage::showSerialAddressingVisibility() {
-    const SerialAddressingVisibility v = serialAddressingVisibility(board().store.general);
+    const SerialAddressingVisibility v = serialAddressingVisibility(live().general);
     m_pellamAddress->setVisible(v.flexAddressFields);
     m_pellamStart->setVisible(v.flexAddressFields);
     m_native->setVisible(v.nativeModeBox);
@@ -505,7 +492,7 @@ void GeneralPage::showSerialAddressingVisibility() {
 // ------------------------------------------------------------------ refresh
 
 void GeneralPage::refresh() {
-    const ConfigurationStore& store = board().store;
+    const ConfigurationStore& store = live();
     const GeneralSettings& g = store.general;
     const int base = store.numberingBase;
     const QList<QWidget*> all = findChildren<QWidget*>();
@@ -567,7 +554,7 @@ void GeneralPage::refresh() {
 }
 
 void GeneralPage::refreshAddressRanges() {
-    ConfigurationStore& store = board().store;
+    ConfigurationStore& store = live();
     const DccOutputRange dcc = showDccOutputRange(store);
     store.dccFirstOutput = dcc.dccFirstOutput;
     m_dccOutput->setText(fromStoreText(dcc.label.text));

@@ -20,6 +20,7 @@ class QPushButton;
 
 namespace tarvex {
 class BoardContext;
+struct ConfigurationStore;
 struct BoardSession;
 }
 
@@ -65,8 +66,7 @@ private:
     void showSerialAddressingVisibility();
     void setDecoderRanges();
 
-    BoardContext& board();
-    bool idle() const;
+    ConfigurationStore& live();  // the live store
 
     PageHost& m_host;
     // The grey "default" box of each row is what the widgets show, not a

@@ -354,7 +354,7 @@ NumberField* PinConfigPages::field(const char* control) const {
 // ---- showing
 
 void PinConfigPages::showConfigurationPage() {
-    const ConfigurationStore& store = m_host.board().store;
+    const ConfigurationStore& store = m_host.store();
     const PinConfigView v = tarvex::showConfigurationPage(store, store.currentPin);
     if (!v.page) {
         m_host.prompts().inform(v.unknownMessage, PromptIcon::None);
@@ -399,7 +399,7 @@ void PinConfigPages::showConfigurationPage() {
 }
 
 void PinConfigPages::applyDetailView(bool showDetails) {
-    const PinConfigVisibility v = pinConfigVisibility(showDetails, m_host.board().store.expertMode);
+    const PinConfigVisibility v = pinConfigVisibility(showDetails, m_host.store().expertMode);
     m_tabs->setVisible(v.tabs);
     m_getParam[0]->setVisible(v.activeButtons);
     m_setParam[0]->setVisible(v.activeButtons);
@@ -410,15 +410,16 @@ void PinConfigPages::applyDetailView(bool showDetails) {
 // ---- edits
 
 void PinConfigPages::editPin(std::function<void(PinRecord&)> edit, std::function<void()> then) {
-    const int pin = m_host.board().store.currentPin < kPinCount ? m_host.board().store.currentPin : 0;
-    if (!m_host.boardBusy()) {
-        edit(m_host.board().store.pins[static_cast<std::size_t>(pin)]);
-        if (then) then();
+    if (m_host.boardBusy()) {
+        // The running work's result will replace the live store: the edit
+        // comes after it, in order with the input held back.
+        m_host.afterUserWork([this, edit = std::move(edit), then = std::move(then)] { editPin(edit, then); });
         return;
     }
-    // A job still owns the store: the edit waits its turn behind it.
-    m_host.runBoardJob([pin, edit = std::move(edit)](BoardContext& c) { edit(c.store.pins[static_cast<std::size_t>(pin)]); },
-                       std::move(then));
+    ConfigurationStore& store = m_host.store();
+    const int pin = store.currentPin < kPinCount ? store.currentPin : 0;
+    edit(store.pins[static_cast<std::size_t>(pin)]);
+    if (then) then();
 }
 
 void PinConfigPages::choosePage(int index) {
@@ -493,7 +494,7 @@ void PinConfigPages::initialPositionFromSlider() {
 // ---- the board
 
 void PinConfigPages::readConfig(PinConfigSet set) {
-    const int pin = m_host.board().store.currentPin;
+    const int pin = m_host.store().currentPin;
     auto ok = std::make_shared<bool>(false);
     m_host.runBoardJob([set, pin, ok](BoardContext& c) { *ok = succeeded(readPinConfig(c.session, set, pin)); },
                        [this, ok] {
@@ -504,7 +505,7 @@ void PinConfigPages::readConfig(PinConfigSet set) {
 
 void PinConfigPages::writeConfig(PinConfigSet set) {
     commitAll();
-    const int pin = m_host.board().store.currentPin;
+    const int pin = m_host.store().currentPin;
     m_host.runBoardJob([set, pin](BoardContext& c) { writePinConfig(c.session, set, pin); },
                        // A servo's flags are kept as they were sent (without
                        // "Servo Initialised"): show the store as it is now.

@@ -76,8 +76,8 @@ private:
     QWidget* buildButtons();
     NumberField* addBox(QGridLayout* grid, int row, int column, const char* control);
 
-    // Applies an edit to CurrentPin's record; while a job owns the store, as
-    // a job behind it. then runs on the GUI thread afterwards.
+    // Applies an edit to CurrentPin's record in the live store (after the
+    // user work that runs, if any); then runs afterwards.
     void editPin(std::function<void(PinRecord&)> edit, std::function<void()> then = {});
     void choosePage(int index);
     void boxCommitted(const PinParameterBox& box, int value);

@@ -118,12 +118,10 @@ StepGrid::StepGrid(PageHost& host, QWidget* parent)
         grid->addWidget(row.time, r + 1, kColumnTime);
 
         connect(row.instruction, &QComboBox::activated, this, [this, r](int index) {
-            if (m_host.boardBusy()) return refreshRowLater(r);
             const int opcode = m_rows[r].instruction->itemData(index).toInt();
             show(r, chooseRowInstruction(step(r), opcode, currentPin(), numberingBase()));
         });
         connect(row.fade, &QCheckBox::clicked, this, [this, r](bool checked) {
-            if (m_host.boardBusy()) return refreshRowLater(r);
             show(r, setRowFade(step(r), checked, currentPin(), numberingBase()));
         });
     }
@@ -135,12 +133,12 @@ StepGrid::StepGrid(PageHost& host, QWidget* parent)
 }
 
 AspectStep& StepGrid::step(int row) {
-    ConfigurationStore& s = m_host.board().store;
+    ConfigurationStore& s = m_host.store();
     return s.pins[s.currentPin % kPinCount].aspects[s.currentAspect % kAspectEntries].steps[row];
 }
 
-int StepGrid::currentPin() const { return m_host.board().store.currentPin; }
-int StepGrid::numberingBase() const { return m_host.board().store.numberingBase; }
+int StepGrid::currentPin() const { return m_host.store().currentPin; }
+int StepGrid::numberingBase() const { return m_host.store().numberingBase; }
 
 void StepGrid::refreshRow(int row) { show(row, tarvex::refreshRow(step(row), currentPin(), numberingBase())); }
 
@@ -194,14 +192,7 @@ void StepGrid::setDetailHeadersVisible(bool visible) {
     m_headInstruction->setVisible(visible);
 }
 
-void StepGrid::refreshRowLater(int row) {
-    // The store belongs to the running job; the row is redrawn once it ended.
-    m_host.runBoardJob([](BoardContext&) {}, [this, row] { refreshRow(row); });
-}
-
 void StepGrid::commit(int row, StepField field) {
-    // While a job owns the store, the typed text waits for the next commit.
-    if (m_host.boardBusy()) return;
     QLineEdit* box = m_rows[row].fields[int(field)];
     const int entry = integerValue(box->text().toStdString());
     show(row, commitField(step(row), field, entry, currentPin(), numberingBase()), int(field));
@@ -265,7 +256,6 @@ bool StepGrid::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void StepGrid::openPar1Tool(int row) {
-    if (m_host.boardBusy()) return;
     QLineEdit* box = m_rows[row].fields[int(StepField::Par1)];
     const int opcode = step(row).opcode;
     const QString original = box->text();
@@ -298,7 +288,6 @@ void StepGrid::openPar1Tool(int row) {
 }
 
 void StepGrid::openTimeTool(int row) {
-    if (m_host.boardBusy()) return;
     if (timeHelpTool(step(row).opcode) != HelpTool::Time) {
         m_host.prompts().inform(kHelpToolNotAvailable, PromptIcon::None);
         return;

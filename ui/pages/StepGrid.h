@@ -72,7 +72,6 @@ private:
     // the view; -1 redraws every box.
     void show(int row, const StepRowView& view, int committedField = -1);
     void commit(int row, StepField field);
-    void refreshRowLater(int row);
     void openPar1Tool(int row);
     void openTimeTool(int row);
     bool findField(QObject* watched, int& row, int& field) const;

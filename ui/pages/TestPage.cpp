@@ -290,9 +290,11 @@ void TestPage::pellamSendPressed() {
     m_host.runBoardJob([texts](BoardContext& board) { pellamSend(board.link, texts[0], texts[1], texts[2]); });
 }
 
-void TestPage::monitorJob(std::function<void(FeedbackMonitor&)> action, std::function<void()> after, bool cleared) {
+void TestPage::monitorJob(std::function<void(FeedbackMonitor&)> action, std::function<void()> after, bool cleared,
+                          bool background) {
     auto snapshot = std::make_shared<MonitorSnapshot>();
-    m_host.runBoardJob(
+    auto run = background ? &PageHost::runBackgroundJob : &PageHost::runBoardJob;
+    (m_host.*run)(
         [this, action = std::move(action), snapshot](BoardContext& board) {
             action(board.monitor);
             // The new lines are copied here, on the board thread, so that the
@@ -325,7 +327,8 @@ void TestPage::showMonitorLines(const std::vector<std::string>& lines, bool runn
 void TestPage::timer2Tick() {
     if (!m_monitorRunning || m_pollPending || m_host.boardBusy()) return;
     m_pollPending = true;
-    monitorJob([](FeedbackMonitor& m) { m.tick(); }, [this] { m_pollPending = false; });
+    // A poll is background work: it never holds the user's input back.
+    monitorJob([](FeedbackMonitor& m) { m.tick(); }, [this] { m_pollPending = false; }, false, true);
 }
 
 void TestPage::monitorLostFocus() {

@@ -59,9 +59,10 @@ private:
     bool refuseUnsendable(std::initializer_list<QLineEdit*> fields);
 
     // One monitor action as a board job; the list catches up afterwards
-    // (emptied first when the action cleared the monitor).
+    // (emptied first when the action cleared the monitor). background: a
+    // poll, which never holds input back.
     void monitorJob(std::function<void(FeedbackMonitor&)> action, std::function<void()> after = {},
-                    bool cleared = false);
+                    bool cleared = false, bool background = false);
     void showMonitorLines(const std::vector<std::string>& lines, bool running, bool cleared);
     void timer2Tick();
     void monitorLostFocus();

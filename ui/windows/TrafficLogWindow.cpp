@@ -60,16 +60,13 @@ TrafficLogWindow::TrafficLogWindow(PageHost& host, QWidget* parent)
     // both first); a queued call to a deleted window would be dropped anyway.
     // The readable lines are UTF-8 (the arrows); the data in them is hex.
     m_listener = log.addListener([this](TrafficLog::Change change, const std::string& line) {
-        const QString text = QString::fromStdString(line);
-        QMetaObject::invokeMethod(
-            this,
-            [this, change, text] {
-                if (change == TrafficLog::Change::Cleared)
-                    clearText();
-                else
-                    appendLine(text);
-            },
-            Qt::QueuedConnection);
+        bool first = false;
+        {
+            const std::lock_guard lock(m_pendingMutex);
+            first = m_pending.empty();
+            m_pending.push_back(Change{change == TrafficLog::Change::Cleared, QString::fromStdString(line)});
+        }
+        if (first) QMetaObject::invokeMethod(this, "takeChanges", Qt::QueuedConnection);
     });
     // The log belongs to the board thread while a job runs: clear it there.
     connect(clear, &QPushButton::clicked, this,
@@ -123,6 +120,20 @@ bool TrafficLogWindow::saveAs() {
         return false;
     }
     return true;
+}
+
+void TrafficLogWindow::takeChanges() {
+    std::vector<Change> changes;
+    {
+        const std::lock_guard lock(m_pendingMutex);
+        changes.swap(m_pending);
+    }
+    for (const Change& c : changes) {
+        if (c.cleared)
+            clearText();
+        else
+            appendLine(c.line);
+    }
 }
 
 }  // namespace tarvex::ui

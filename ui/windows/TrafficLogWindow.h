@@ -11,6 +11,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <mutex>
+#include <vector>
+
 class QPlainTextEdit;
 class QPushButton;
 
@@ -33,12 +36,22 @@ public:
 private:
     void appendLine(const QString& line);
     void clearText();
+    // On this window's thread: the changes the board thread handed over.
+    Q_INVOKABLE void takeChanges();
 
     PageHost& m_host;
     QPlainTextEdit* m_text;
     QPushButton* m_pause = nullptr;
     bool m_paused = false;
     QStringList m_held;  // arrived while paused
+    // Changes made on the board thread, handed over under the mutex (the
+    // queued call that announces them carries no data).
+    struct Change {
+        bool cleared = false;
+        QString line;
+    };
+    std::mutex m_pendingMutex;
+    std::vector<Change> m_pending;
     ListenerHandle m_listener;
 };
 
