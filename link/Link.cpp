@@ -199,7 +199,7 @@ void Link::showExtendedAddressProblem(bool unexpected, int value) {
 }
 
 Link::Reply Link::receiveTarvexReply() {
-    const TimePoint deadline = m_clock.now() + kReplyWindow;
+    const TimePoint deadline = m_clock.now() + m_replyWindow;
     TarvexReplyReceiver rx(m_state.replyBuffer, m_state.extendedAddressing(), m_store.extendedAddress);
     while (!rx.done()) {
         // A reply that has begun is taken whole: cut off, its tail would come
@@ -245,7 +245,7 @@ bool Link::sendTunnelled(bool waitForReply, std::span<const int> payload) {
 
     // The interface hands the board's reply over in one of its answers; poll
     // with empty frames until it comes or the window closes.
-    const TimePoint deadline = m_clock.now() + kReplyWindow;
+    const TimePoint deadline = m_clock.now() + m_replyWindow;
     bool found = false;
     while (m_clock.now() < deadline && !found && m_state.replyValid && !cancelRequested()) {
         if (!(rb[1] == 0 && rb[0] > 3 && rb[2] == a)) {
@@ -310,7 +310,7 @@ bool Link::sendInterfaceFrame(std::span<const int> data) {
 }
 
 std::string Link::receiveInterfaceFrame(Wait& end) {
-    const TimePoint deadline = m_clock.now() + kReplyWindow;
+    const TimePoint deadline = m_clock.now() + m_replyWindow;
     InterfaceFrameReceiver rx(m_state.replyBuffer);
     InterfaceFrameReceiver::Event ev = InterfaceFrameReceiver::Event::None;
     while (!rx.finished()) {
