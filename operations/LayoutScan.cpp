@@ -38,6 +38,11 @@ Duration scanReplyWindow(int baud, bool tunnelled) {
 
 ScanResult scanLayout(Link& main, int baud, Progress* progress) {
     ScanResult result;
+    if (!main.portOpen()) {
+        result.outcome = Outcome::Failed;
+        result.problem = linkmsg::kSelectPort;
+        return result;
+    }
     LayoutLink probe(main, progress);
     const bool tunnelled = probe.tunnelled();
     const int count = scanAddressCount(tunnelled);

@@ -8,6 +8,7 @@
 #include "NumberingBase.h"
 #include "SerialPortSource.h"
 #include "SimulatedBoardPort.h"
+#include "SimulatedLayout.h"
 #include "StandardDeviceFile.h"
 #include "StoreText.h"
 #include "WindowMessages.h"
@@ -17,6 +18,7 @@
 #include "pages/GeneralPage.h"
 #include "pages/PinConfigPages.h"
 #include "pages/TestPage.h"
+#include "windows/LayoutWindow.h"
 #include "windows/PinOverviewWindow.h"
 #include "windows/TrafficLogWindow.h"
 #include "windows/VerificationWindow.h"
@@ -773,6 +775,13 @@ void MainWindow::followPorts() {
         });
 }
 
+void MainWindow::showLayoutWindow() {
+    if (!m_layout) m_layout = new LayoutWindow(*this, this);
+    m_layout->show();
+    m_layout->raise();
+    m_layout->activateWindow();
+}
+
 void MainWindow::showTrafficLog() {
     m_trafficLog->show();
     m_trafficLog->raise();
@@ -791,6 +800,8 @@ void MainWindow::startUp(const MainWindowOptions& options) {
     }
     m_simulatedBoard = std::make_unique<sim::SimulatedBoardSource>(m_clock);
     b.setup.addPortSource(*m_simulatedBoard);
+    m_simulatedLayout = std::make_unique<sim::SimulatedLayoutSource>(m_clock);
+    b.setup.addPortSource(*m_simulatedLayout);
     b.setup.refreshPortList();
     refreshPortList();
     // 3. Event control: the action boxes (all -1) into every pin, then shown.

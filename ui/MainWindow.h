@@ -39,12 +39,14 @@ class GuiThreadPrompts;
 class SerialPortSource;
 namespace sim {
 class SimulatedBoardSource;
+class SimulatedLayoutSource;
 }
 }  // namespace tarvex
 
 namespace tarvex::ui {
 
 class NumberField;
+class LayoutWindow;
 class PinOverviewWindow;
 class GeneralPage;
 class EventControlPage;
@@ -94,6 +96,10 @@ public:
 
     // The "Simulated board" entry of the port list (for tests: its frame log).
     sim::SimulatedBoardSource& simulatedBoard() const { return *m_simulatedBoard; }
+    sim::SimulatedLayoutSource& simulatedLayout() const { return *m_simulatedLayout; }
+    // View → Layout: the layout window, modeless, created on first use.
+    void showLayoutWindow();
+    LayoutWindow* layoutWindow() const { return m_layout; }
 
     TrafficLogWindow* trafficLogWindow() const { return m_trafficLog; }
     VerificationWindow* verificationWindow() const { return m_verification; }
@@ -179,6 +185,8 @@ private:
     std::unique_ptr<BoardContext> m_board;
     std::unique_ptr<SerialPortSource> m_serialPorts;
     std::unique_ptr<sim::SimulatedBoardSource> m_simulatedBoard;
+    std::unique_ptr<sim::SimulatedLayoutSource> m_simulatedLayout;
+    LayoutWindow* m_layout = nullptr;
     // Declared after the board: it ends (with its thread) before the board goes.
     std::unique_ptr<BoardWorker> m_worker;
     DeviceList m_deviceList;
