@@ -20,6 +20,7 @@ const std::map<std::string, CommandShape>& commands() {
         {"read-pin", {2, true}},     {"write-pin", {2, true}},     {"convert", {2, false}},
         {"version", {0, true}},      {"erase", {0, true}},         {"monitor", {0, true}},
         {"transparent", {0, true}},  {"ports", {0, false}},
+        {"diff", {2, false}},        {"compare", {1, true}},
         {"scan", {0, true}},         {"backup", {1, true}},        {"verify-backup", {1, true}},
         {"restore", {1, true}},
     };
@@ -125,6 +126,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& given) {
             auto v = value("--changes-from");
             if (!v || v->empty()) return fail("--changes-from needs the data file the board holds");
             o.changesFrom = *v;
+        } else if (a == "--safety-copies") {
+            auto v = value("--safety-copies");
+            if (!v || v->empty()) return fail("--safety-copies needs a folder");
+            o.safetyCopies = *v;
         } else if (a == "--tunnel") {
             o.tunnel = true;
         } else if (a == "--no-bidir") {
@@ -152,8 +157,13 @@ ParseResult parseCommandLine(const std::vector<std::string>& given) {
         return fail(o.command + " takes " + std::to_string(it->second.args) + " argument(s)");
     if (it->second.needsPort && o.port.empty()) return fail(o.command + " needs --port");
     if (o.enableMap && o.command != "write-all" && o.command != "write-events" && o.command != "verify" &&
-        o.command != "verify-events")
-        return fail("--enable-map is for write-all, write-events, verify and verify-events");
+        o.command != "verify-events" && o.command != "compare")
+        return fail("--enable-map is for write-all, write-events, verify, verify-events and compare");
+    if (!o.safetyCopies.empty() && o.command != "write-all" && o.command != "erase")
+        return fail("--safety-copies goes with write-all and erase only");
+    // --changes-from stands in for what the board holds: a copy of it would not be the board's.
+    if (!o.safetyCopies.empty() && !o.changesFrom.empty())
+        return fail("--safety-copies does not go with --changes-from (the board is not read)");
     if (!o.changesFrom.empty() && o.command != "write-all") return fail("--changes-from goes with write-all only");
 
     // Ranges that depend on the numbering base and on tunnelling.
@@ -200,9 +210,13 @@ Options:
                    write-all, write-events: write this enable map of the event inputs;
                    verify, verify-events: compare the board's with it. ON and OFF are
                    0..15, bit k set = event input k enabled (1 = input 0, 8 = input 3).
+                   compare: compare the board's with it.
                    Without it the board's enable map is left as it is and not compared
   --changes-from OLD.dat
                    write-all: the board holds OLD.dat; write only what differs
+  --safety-copies DIR
+                   write-all, erase: first read the board and keep what it held in
+                   DIR/<address>-<ID>/<time>.dat (the newest 20 per board)
 
 Commands:
   read-all OUT.dat          Read All, then save OUT.dat
@@ -223,6 +237,9 @@ Commands:
   monitor                   the feedback monitor's lines on stdout
   transparent               Activate Transparent Mode on the bus interface
   ports                     the serial ports, with their descriptions and stable by-id names
+  diff A.dat B.dat          every item that differs between two data files, with both values
+  compare IN.dat            read the board (changing nothing) and list every item that
+                            differs from IN.dat, with both values
   scan                      every board on the line: address, firmware, ID string
   backup DIR                read every board found (or each --module) into DIR: one
                             data file per board and the index DIR/layout.json
@@ -237,6 +254,8 @@ that is not a regular file.
 
 Exit status: 0 success; 1 no answer, invalid reply or differences found;
 2 usage error or unreadable/unwritable file; 130 interrupted.
+diff and compare exit as diff does: 0 the same, 1 different, 2 trouble
+(a file that cannot be read, a board that does not answer).
 )";
 }
 

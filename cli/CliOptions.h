@@ -31,6 +31,7 @@ struct CliOptions {
     bool help = false;
     bool version = false;
     std::string changesFrom;   // write-all: the file the board is known to hold
+    std::string safetyCopies;  // write-all, erase: read first, keep a copy here
     std::string command;
     std::vector<std::string> args;
 

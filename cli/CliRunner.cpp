@@ -2,6 +2,8 @@
 
 #include "AddressAllocation.h"
 #include "ChangesFrom.h"
+#include "CompareCommands.h"
+#include "Comparison.h"
 #include "BoardContext.h"
 #include "ConfigurationFile.h"
 #include "EventControlTransactions.h"
@@ -329,6 +331,8 @@ int Runner::run() {
     if (writesFromFile && !load(a[0])) return kExitUsage;
     if (c == "write-pin" && !load(a[1])) return kExitUsage;
     if (c == "convert") return save(a[1]);
+    if (c == "diff") return runDiff(m_store, a[0], a[1], m_prompts, m_out);
+    if (c == "compare" && !load(a[0])) return kExitTrouble;
 
     if (c == "ports") return listPorts();
     if (c == "erase" && !m_o.yes) return fail(kExitUsage, "erase needs --yes");
@@ -343,9 +347,22 @@ int Runner::run() {
         status != kExitOk)
         return status;
 
-    if (int status = connect(); status != kExitOk) return status;
+    if (int status = connect(); status != kExitOk) return c == "compare" ? kExitTrouble : status;
     if (isLayoutCommand(c)) return runLayoutCommand(m_o, m_board, m_out, m_err, m_progress);
     BoardSession& s = m_board.session;
+    if (c == "compare") {
+        if (m_o.enableMap)
+            if (const int status = takeEnableMap(); status != kExitOk) return kExitTrouble;
+        const int status = runCompare(m_board, a[0], m_o.enableMap.has_value(), m_out);
+        m_progress.finish();
+        return status;
+    }
+    if (!m_o.safetyCopies.empty() && (c == "write-all" || c == "erase")) {
+        // Nothing of the board is known yet: read it first, on its own, so
+        // that a failed or interrupted read is not taken for a partial write.
+        m_board.safetyCopies.settings.folder = m_o.safetyCopies;
+        if (const int status = exitStatus(readBoardIntoCopy(s).outcome); status != kExitOk) return status;
+    }
     const int pin = (c == "read-pin" || c == "write-pin") ? std::stoi(a[0]) - m_o.base : 0;
 
     if (c == "read-all" || c == "read-pins" || c == "read-events" || c == "read-pin") {

@@ -27,6 +27,7 @@ BoardContext::BoardContext(Clock& clock, Prompts& prompts, Progress& progress)
     registerGeneralOperations(scheduler, session, report);
     registerPinEventOperations(scheduler, session);
     session.image = &image;
+    session.beforeWholeWrite = [this](BoardSession& s, WholeWrite what) { return safetyCopies.beforeWrite(s, what); };
     scheduler.setRoutine(OperationName::WriteChanges, [this] { return writeChanges(session); });
 }
 

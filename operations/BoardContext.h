@@ -21,6 +21,7 @@
 #include "LiveControl.h"
 #include "OperationScheduler.h"
 #include "Progress.h"
+#include "SafetyCopies.h"
 #include "Prompts.h"
 #include "TrafficLog.h"
 #include "VerificationReport.h"
@@ -45,6 +46,7 @@ public:
     FeedbackMonitor monitor;
     VerificationReport report;
     BoardImage image;              // what the board is known to hold (session.image)
+    SafetyCopies safetyCopies;     // kept before whole-board writes once given a folder
 
     TrafficLog& trafficLog() { return link.trafficLog(); }
     Progress& progress() { return m_progress; }

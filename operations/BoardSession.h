@@ -6,14 +6,18 @@
 
 #include "BusyLabel.h"
 #include "Link.h"
+#include "Outcome.h"
 #include "Progress.h"
 #include "Refresh.h"
+
+#include <functional>
 
 namespace tarvex {
 
 class BoardImage;
 class EventControlModel;
 class WriteFilter;
+enum class WholeWrite;
 
 struct BoardSession {
     Link& link;
@@ -25,6 +29,9 @@ struct BoardSession {
     RefreshList refreshes;
     BoardImage* image = nullptr;         // what the board is known to hold; null: not followed
     WriteFilter* writeFilter = nullptr;  // set while one operation writes only some items
+    // Called before the first byte of Write All (and so Write Changes) and of
+    // the erase: a safety copy of the board. Anything but Done stops the write.
+    std::function<Outcome(BoardSession&, WholeWrite)> beforeWholeWrite = nullptr;
 
     ConfigurationStore& store() const { return link.store(); }
     Prompts& prompts() const { return link.prompts(); }

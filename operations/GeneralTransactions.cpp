@@ -2,6 +2,7 @@
 
 #include "BoardExchange.h"
 #include "EraseGuard.h"
+#include "SafetyCopies.h"
 #include "GeneralFieldLimits.h"
 #include "GeneralItemEncoding.h"
 #include "GeneralMessages.h"
@@ -304,6 +305,8 @@ Outcome eraseConfiguration(BoardSession& s) {
     if (prompts.ask(kEraseSecondQuestion, PromptButtons::OkCancel, PromptIcon::Exclamation) !=
         PromptAnswer::Cancel)
         return Outcome::Cancelled;
+    if (s.beforeWholeWrite)
+        if (const Outcome kept = s.beforeWholeWrite(s, WholeWrite::Erase); kept != Outcome::Done) return kept;
     const WriteOutcome outcome(s);
     LinkState& state = s.link.state();
     bool bidirectional = state.bidirectional();

@@ -6,6 +6,7 @@
 #include "GeneralTransactions.h"
 #include "PinTransactions.h"
 #include "ProgressCounter.h"
+#include "SafetyCopies.h"
 #include "WritePrecheck.h"
 
 #include <functional>
@@ -67,6 +68,11 @@ Outcome writeAll(BoardSession& s) {
         hideBusyLabel(s);
         return Outcome::Failed;
     }
+    if (s.beforeWholeWrite)
+        if (const Outcome kept = s.beforeWholeWrite(s, WholeWrite::WriteAll); kept != Outcome::Done) {
+            hideBusyLabel(s);
+            return kept;
+        }
     const WriteOutcome outcome(s);
     const bool ok = runParts(s, kWriteAllItems,
                              {general(writeIdString), general(writeDccSettings), general(writeLedConfig),

@@ -65,6 +65,10 @@ expect "" --port sim read-pin ""
 expect "board.dat other.DAT saved" --port sim write-pin 5 ""
 expect "board.dat other.DAT saved" convert board.dat ""
 expect "" --port sim version ""
+expect "board.dat other.DAT saved" diff board.dat ""
+expect "" diff board.dat other.DAT ""
+expect "board.dat other.DAT saved" --port sim compare ""
+expect "saved" write-all --safety-copies ""
 expect "--tunnel" --port sim --tu
 # A backup's folder, never a data file.
 expect "saved" --port sim-layout backup ""

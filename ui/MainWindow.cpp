@@ -22,6 +22,7 @@
 #include "windows/PinOverviewWindow.h"
 #include "windows/TrafficLogWindow.h"
 #include "windows/VerificationWindow.h"
+#include "windows/ComparisonWindow.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -110,6 +111,8 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
 
     m_trafficLog = new TrafficLogWindow(*this, this);
     m_verification = new VerificationWindow(this);
+    m_comparison = new ComparisonWindow(*m_prompts, this);
+    m_board->safetyCopies.settings.folder = m_options.safetyCopyFolder;
     m_overview = new PinOverviewWindow(*this, this);
 
     createPages();

@@ -54,6 +54,7 @@ class DeviceConfigPage;
 class TestPage;
 class TrafficLogWindow;
 class VerificationWindow;
+class ComparisonWindow;
 
 struct MainWindowOptions {
     Prompts* prompts = nullptr;  // the dialogs; null: real message boxes and file dialogs
@@ -64,6 +65,9 @@ struct MainWindowOptions {
     std::string port;
     int baud = 0;     // 9600, 19200 or 38400; 0 = the start-up rate
     int module = -1;  // module address as shown; -1 = unchanged
+    // Where safety copies of the board go before whole-board writes; empty:
+    // none are kept (the program passes the user's data folder).
+    std::string safetyCopyFolder;
 };
 
 class MainWindow : public QMainWindow, public PageHost {
@@ -103,6 +107,11 @@ public:
 
     TrafficLogWindow* trafficLogWindow() const { return m_trafficLog; }
     VerificationWindow* verificationWindow() const { return m_verification; }
+    ComparisonWindow* comparisonWindow() const { return m_comparison; }
+
+    // "Read the board before Write All to keep a safety copy"; between jobs only.
+    void setReadBeforeWriteAll(bool on);
+    bool readBeforeWriteAll() const { return m_board->safetyCopies.settings.readBeforeWriteAll; }
 
     // Expert mode as the "Expert Mode?" answer sets it: the expert buttons
     // follow, and the detail-dependent buttons through the detail view.
@@ -119,6 +128,16 @@ public:
     // Shows pin (0..31) on the Device Configuration page (the overview's double-click).
     void showPin(int pin);
     PinOverviewWindow* pinOverviewWindow() const { return m_overview; }
+
+public slots:
+    // Board → Compare With Board…: reads the board into a copy, changes nothing.
+    void compareWithBoard();
+    // File → Compare With File…
+    void compareWithFile();
+    // File → Compare Two Files…: neither is loaded into the tool.
+    void compareTwoFiles();
+    // File → Restore From Safety Copy…: loads the chosen copy, undoable.
+    void restoreFromSafetyCopy();
 
 signals:
     // After every board job, on the GUI thread, once its refreshes ran.
@@ -255,6 +274,7 @@ private:
     TestPage* m_testPage = nullptr;
     TrafficLogWindow* m_trafficLog = nullptr;
     VerificationWindow* m_verification = nullptr;
+    ComparisonWindow* m_comparison = nullptr;
 };
 
 }  // namespace tarvex::ui

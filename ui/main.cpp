@@ -5,6 +5,7 @@
 #include "WindowArguments.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -38,6 +39,8 @@ int main(int argc, char* argv[]) {
     options.port = a.port;
     options.baud = a.baud;
     options.module = a.module;
+    options.safetyCopyFolder =
+        (QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/backups")).toStdString();
     MainWindow window(options);
     window.show();
     return app.exec();
