@@ -44,6 +44,9 @@ LayoutLink::LayoutLink(Link& main, Progress* progress, Progress* cancel)
 LayoutLink::~LayoutLink() {
     m_main.state().interfaceToggle = link.state().interfaceToggle;
     m_main.state().linkSequence = kLinkUnsynchronised;
+    // A late answer to one of this link's requests must not be taken for the
+    // answer to the main link's next one.
+    if (m_main.portOpen()) m_main.port()->discardInput();
 }
 
 void LayoutLink::select(int moduleAddress) {

@@ -296,6 +296,27 @@ private slots:
         QCOMPARE(v.boards[1].check, BoardCheck::NotBackedUp);
     }
 
+    // A cancel stops before the next exchange; the index still says which
+    // boards are in the folder.
+    void backup_cancelled_indexListsTheBoardsNotReached() {
+        QTemporaryDir dir;
+        Layout t(false);
+        const std::string folder = folderOf(dir, "layout");
+        CancelAt cancel("Module 4 (Yard east)");
+        const std::vector<ScannedBoard> boards{{0, {}, "Station north", {}}, {3, {}, "Yard east", {}},
+                                               {8, {}, "Junction", {}}};
+        const LayoutBackupResult r = backupLayout(t.link, boards, folder, &cancel);
+        QCOMPARE(r.outcome, Outcome::Cancelled);
+        QCOMPARE(QDir(QString::fromStdString(folder)).entryList(QDir::Files),
+                 (QStringList{"01-Station-north.dat", "layout.json"}));
+        std::string error;
+        const auto index = readLayoutIndex(folder, error);
+        QVERIFY2(index, error.c_str());
+        QVERIFY(!index->board(0)->missing);
+        QVERIFY(index->board(3)->missing && index->board(8)->missing);
+        QCOMPARE(index->board(8)->problem, std::string(kOperationCancelled));
+    }
+
     // A file changed after the backup is not taken for the backup.
     void verify_fileChangedAfterBackup_isFileTrouble() {
         QTemporaryDir dir;
