@@ -86,7 +86,7 @@ void setId(BoardMemory& m, const std::string& id) { m.general[kItemIdString].ass
 BoardMemory demoLayoutMemory(int index) {
     if (index == 0) {
         BoardMemory m = demoBoardMemory();
-        setId(m, "Station north");
+        setId(m, "Main station");
         return m;
     }
     BoardMemory m = BoardMemory::factoryDefaults();

@@ -60,10 +60,10 @@ private slots:
         QTest::addColumn<QStringList>("options");  // tarvexctl's
         QTest::addColumn<QString>("scan");
         QTest::newRow("direct") << QStringList{"--module", "1,4,9"} << QStringList{}
-                                << "1  3.2.0.14  Station north\n4  3.2.0.14  Yard east\n9  3.2.0.14  Junction\n";
+                                << "1  3.2.0.14  Main station\n4  3.2.0.14  Yard east\n9  3.2.0.14  Junction\n";
         QTest::newRow("bus interface") << QStringList{"--module", "1,4,20", "--interface", "kv2"}
                                        << QStringList{"--tunnel"}
-                                       << "1  3.2.0.14  Station north\n4  3.2.0.14  Yard east\n20  3.2.0.14  Junction\n";
+                                       << "1  3.2.0.14  Main station\n4  3.2.0.14  Yard east\n20  3.2.0.14  Junction\n";
     }
     void layout_backupVerifyRestore() {
         QFETCH(QStringList, line);
@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(r.status, 1);
         QVERIFY2(r.err.contains("Module 4 (Yard east): not backed up"), qPrintable(r.err));
         QCOMPARE(QDir(folder).entryList(QDir::Files),
-                 (QStringList{"01-Station-north.dat", "09-Junction.dat", "layout.json"}));
+                 (QStringList{"01-Main-station.dat", "09-Junction.dat", "layout.json"}));
         const QByteArray index = tarvex::test::fileContents(folder + "/layout.json");
         const int at = index.indexOf("\"address\": 4,");
         QVERIFY(at > 0);
@@ -131,6 +131,37 @@ private slots:
         QVERIFY(index.indexOf("\"missing\": true", at) < index.indexOf("\"address\": 9,"));
         const Run v = tarvexctl({"--port", link, "--quiet", "verify-backup", folder});
         QCOMPARE(v.status, 1);
+    }
+
+    // --state DIR keeps one file per board; a step edited in one board's
+    // file is found on that board after the simulator starts again.
+    void stateFolder_keepsEachBoard_anEditedFileIsFound() {
+        QTemporaryDir dir;
+        const QString link = dir.path() + "/tty";
+        const QString state = dir.path() + "/state";
+        const QString folder = dir.path() + "/backup";
+        const QStringList line{"--module", "1,4,9", "--state", state};
+        {
+            Line sim(link, line);
+            QVERIFY2(sim.ready, qPrintable(sim.readyLine));
+            const Run r = tarvexctl({"--port", link, "--quiet", "backup", folder});
+            QVERIFY2(r.status == 0, qPrintable(r.err));
+        }
+        QCOMPARE(QDir(state).entryList(QDir::Files),
+                 (QStringList{"module-1.state", "module-4.state", "module-9.state"}));
+        QByteArray kept = tarvex::test::fileContents(state + "/module-4.state");
+        QVERIFY(kept.startsWith("TarvexSimBoardMemory"));
+        kept += "step 0 0 1 9 0 5 0 0\n";
+        QVERIFY(tarvex::test::writeFileContents(state + "/module-4.state", kept));
+
+        Line sim(link, line);
+        QVERIFY2(sim.ready, qPrintable(sim.readyLine));
+        const Run r = tarvexctl({"--port", link, "--quiet", "verify-backup", folder});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.out.contains("Module 1 (Main station): Verify OK\n") &&
+                     r.out.contains("Module 4 (Yard east): differs: Pin 1: Aspect 0 does not compare\n") &&
+                     r.out.contains("Module 9 (Junction): Verify OK\n"),
+                 qPrintable(r.out));
     }
 
     void verifyBackup_ofAFolderWithoutIndex_isTrouble() {

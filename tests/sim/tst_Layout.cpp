@@ -2,6 +2,7 @@
 // memory and faults, the others silent) and the tool's scan, backup,
 // verification and restore over them, in process on a fake clock.
 #include "ConfigurationStore.h"
+#include "BoardMemoryFile.h"
 #include "DemoBoard.h"
 #include "EventControlModel.h"
 #include "GeneralTransactions.h"
@@ -130,6 +131,16 @@ private slots:
         }
     }
 
+    // Every demo board is one a board could hold: its kept state reads back.
+    void demoLayoutBoards_survive_theirStateFile() {
+        for (int i = 0; i < 4; ++i) {
+            std::string why;
+            const auto back = parseBoardMemoryText(boardMemoryText(demoLayoutMemory(i)), why);
+            QVERIFY2(back, why.c_str());
+            QVERIFY(back->general[kItemIdString] == demoLayoutMemory(i).general[kItemIdString]);
+        }
+    }
+
     void stateFiles_onePerBoard_namedAsShown() {
         std::string why;
         std::vector<std::string> one{"--link", "x", "--state", "/tmp/s.state", "--module", "4"};
@@ -154,7 +165,7 @@ private slots:
         t.store.moduleAddress = 3;
         t.store.general.idString = "Changed";
         QCOMPARE(writeIdString(t.session), Outcome::Done);
-        const std::pair<int, const char*> expected[] = {{0, "Station north"}, {3, "Changed"}, {third, "Junction"}};
+        const std::pair<int, const char*> expected[] = {{0, "Main station"}, {3, "Changed"}, {third, "Junction"}};
         for (const auto& [module, id] : expected) {
             t.store.moduleAddress = uint8_t(module);
             t.link.state().linkSequence = kLinkUnsynchronised;
@@ -167,7 +178,7 @@ private slots:
         QCOMPARE(t.port->line().replies() > 0, true);
         QCOMPARE(std::string(t.board(0).memory().general[kItemIdString].begin(),
                              t.board(0).memory().general[kItemIdString].end()),
-                 std::string("Station north"));
+                 std::string("Main station"));
     }
 
     void boardFault_silencesThatBoardAlone() {
@@ -245,7 +256,7 @@ private slots:
         const LayoutBackupResult backup = backupLayout(t.link, scan.boards, folder, nullptr);
         QCOMPARE(backup.outcome, Outcome::Done);
         QCOMPARE(QDir(QString::fromStdString(folder)).entryList(QDir::Files),
-                 (QStringList{"01-Station-north.dat", "04-Yard-east.dat", "09-Junction.dat", "layout.json"}));
+                 (QStringList{"01-Main-station.dat", "04-Yard-east.dat", "09-Junction.dat", "layout.json"}));
         std::string error;
         const auto index = readLayoutIndex(folder, error);
         QVERIFY2(index, error.c_str());
@@ -284,7 +295,7 @@ private slots:
         QCOMPARE(r.outcome, Outcome::Failed);
         QVERIFY(!r.fileTrouble);
         QCOMPARE(QDir(QString::fromStdString(folder)).entryList(QDir::Files),
-                 (QStringList{"01-Station-north.dat", "09-Junction.dat", "layout.json"}));
+                 (QStringList{"01-Main-station.dat", "09-Junction.dat", "layout.json"}));
         std::string error;
         const auto index = readLayoutIndex(folder, error);
         QVERIFY2(index, error.c_str());
@@ -303,12 +314,12 @@ private slots:
         Layout t(false);
         const std::string folder = folderOf(dir, "layout");
         CancelAt cancel("Module 4 (Yard east)");
-        const std::vector<ScannedBoard> boards{{0, {}, "Station north", {}}, {3, {}, "Yard east", {}},
+        const std::vector<ScannedBoard> boards{{0, {}, "Main station", {}}, {3, {}, "Yard east", {}},
                                                {8, {}, "Junction", {}}};
         const LayoutBackupResult r = backupLayout(t.link, boards, folder, &cancel);
         QCOMPARE(r.outcome, Outcome::Cancelled);
         QCOMPARE(QDir(QString::fromStdString(folder)).entryList(QDir::Files),
-                 (QStringList{"01-Station-north.dat", "layout.json"}));
+                 (QStringList{"01-Main-station.dat", "layout.json"}));
         std::string error;
         const auto index = readLayoutIndex(folder, error);
         QVERIFY2(index, error.c_str());
@@ -349,7 +360,7 @@ private slots:
         link.setPort(port.get());
         const ScanResult r = scanLayout(link, 19200, nullptr);
         QCOMPARE(modulesOf(r.boards), (std::vector<int>{0, 3, 8}));
-        QCOMPARE(r.boards[0].idString, std::string("Station north"));
+        QCOMPARE(r.boards[0].idString, std::string("Main station"));
         QCOMPARE(r.boards[2].idString, std::string("Junction"));
     }
 };

@@ -50,7 +50,7 @@ private slots:
 
         press("CommandLayoutScan");
         QCOMPARE(column(LayoutWindow::ColumnAddress), (QStringList{"1", "4", "9"}));
-        QCOMPARE(column(LayoutWindow::ColumnId), (QStringList{"Station north", "Yard east", "Junction"}));
+        QCOMPARE(column(LayoutWindow::ColumnId), (QStringList{"Main station", "Yard east", "Junction"}));
         QCOMPARE(column(LayoutWindow::ColumnFirmware), (QStringList{"3.2.0.14", "3.2.0.14", "3.2.0.14"}));
         QCOMPARE(column(LayoutWindow::ColumnBackedUp), (QStringList{"", "", ""}));
 
