@@ -1015,6 +1015,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         // it may be asking a question on this thread. The window is going:
         // the job shows nothing more and gets the refusing answer to questions.
         m_progress.requestCancel();
+        if (m_layout) m_layout->cancel();  // it counts on a progress of its own
         m_boardPrompts->shutDown();
         m_closeWhenIdle = true;
         event->ignore();

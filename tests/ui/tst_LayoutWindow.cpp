@@ -7,6 +7,7 @@
 #include "WindowFixture.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -82,6 +83,25 @@ private slots:
         press("CommandLayoutVerify");
         QCOMPARE(column(LayoutWindow::ColumnMatches), (QStringList{"Yes", "Yes", "Yes"}));
         QCOMPARE(f.w().simulatedLayout().line().boardAt(3)->memory().pins[0].steps[0][1][0], uint8_t(0));
+    }
+
+    // Cancel is live while the job runs and stops the scan.
+    void cancel_stopsTheScan() {
+        WindowFixture f("sim-layout");
+        f.w().showLayoutWindow();
+        LayoutWindow* w = f.w().layoutWindow();
+        auto* cancel = w->findChild<QPushButton*>("CommandLayoutCancel");
+        QVERIFY(!cancel->isEnabled());
+        w->findChild<QPushButton*>("CommandLayoutScan")->click();
+        QVERIFY(w->running());
+        QVERIFY(cancel->isEnabled());
+        QVERIFY(!w->findChild<QPushButton*>("CommandLayoutScan")->isEnabled());
+        cancel->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->running(), 20000);
+        QVERIFY2(w->findChild<QLabel*>("LabelLayoutStatus")->text().contains("before the scan was cancelled"),
+                 qPrintable(w->findChild<QLabel*>("LabelLayoutStatus")->text()));
+        QVERIFY(w->findChild<QTableWidget*>("TableLayoutBoards")->rowCount() < 3);
+        QVERIFY(!cancel->isEnabled());
     }
 
     // Refusing the question writes nothing.

@@ -96,7 +96,7 @@ LayoutWindow::LayoutWindow(PageHost& host, QWidget* parent) : QWidget(parent, Qt
     m_cancel = new QPushButton("Cancel", this);
     m_cancel->setObjectName("CommandLayoutCancel");
     m_cancel->setEnabled(false);
-    connect(m_cancel, &QPushButton::clicked, this, [this] { m_progress.requestCancel(); });
+    connect(m_cancel, &QPushButton::clicked, this, &LayoutWindow::cancel);
     progress->addWidget(m_cancel);
     layout->addLayout(progress);
 

@@ -55,6 +55,8 @@ public:
     ~LayoutWindow() override;
 
     bool running() const { return m_running; }
+    // Cancel: the running layout job stops before its next exchange.
+    void cancel() { m_progress.requestCancel(); }
     // The folder of the last backup or restore, empty before the first.
     const std::string& backupFolder() const { return m_folder; }
 
