@@ -100,7 +100,7 @@ void readConfigItems(ItemReader& in, PinRecord& pin, const ConfigReadRules& rule
         if (levels) {
             cfg[4] = readByte(in, "configuration value");
             cfg[5] = readByte(in, "configuration value");
-        } else {
+        } else if (!rules.pwmLevelsOptional) {
             cfg[4] = 0;
             cfg[5] = 31;
         }

@@ -35,7 +35,7 @@ struct ConfigReadRules {
     // Files before version 20 have no PWM elements 4 and 5 (they become 0 and 31).
     bool pwmWithoutLevels = false;
     // Device files may leave out PWM elements 4 and 5: the next item is then
-    // already the next keyword.
+    // already the next keyword, and the pin keeps the two it held.
     bool pwmLevelsOptional = false;
 };
 

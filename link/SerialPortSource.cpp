@@ -54,3 +54,80 @@ std::unique_ptr<BytePort> SerialPortSource::open(const std::string& path, int ba
 }
 
 }  // namespace tarvex
+
+// ------------------------------------------------------------------ watcher
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tarvex {
+
+std::vector<SerialPortWatcher::Folder> SerialPortWatcher::systemFolders() {
+    return {
+        {"/dev", {"tty", "rfcomm", "serial"}},
+        {"/dev/serial", {}},
+        {"/dev/serial/by-id", {}},
+    };
+}
+
+SerialPortWatcher::SerialPortWatcher(std::vector<Folder> folders) {
+    for (auto& f : folders) m_watches.push_back({std::move(f), -1});
+    m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_fd >= 0) watchMissing();
+}
+
+SerialPortWatcher::~SerialPortWatcher() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+void SerialPortWatcher::watchMissing() {
+    constexpr uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+    for (Watch& w : m_watches) {
+        if (w.wd >= 0) continue;
+        w.wd = inotify_add_watch(m_fd, w.folder.path.c_str(), kMask | IN_ONLYDIR);
+        if (w.wd >= 0) ++m_watching;
+    }
+}
+
+bool SerialPortWatcher::relevant(const Watch& w, const char* name) const {
+    if (w.folder.prefixes.empty()) return true;
+    const std::string n(name);
+    for (const auto& p : w.folder.prefixes)
+        if (n.compare(0, p.size(), p) == 0) return true;
+    return false;
+}
+
+bool SerialPortWatcher::takeChanges() {
+    if (m_fd < 0) return false;
+    bool changed = false;
+    bool folderGone = false;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        if (n <= 0) break;  // EAGAIN: all taken
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += ssize_t(sizeof(inotify_event) + e->len);
+            for (Watch& w : m_watches) {
+                if (w.wd != e->wd) continue;
+                if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
+                    // The folder went (the last adapter's by-id folder does).
+                    if (e->mask & IN_IGNORED) {
+                        w.wd = -1;
+                        --m_watching;
+                    }
+                    folderGone = true;
+                    changed = true;
+                } else if (e->len > 0 && relevant(w, e->name)) {
+                    changed = true;
+                }
+            }
+        }
+    }
+    if (changed || folderGone) watchMissing();
+    return changed;
+}
+
+}  // namespace tarvex

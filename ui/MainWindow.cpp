@@ -4,8 +4,11 @@
 #include "BoardImageMessages.h"
 #include "BoardWorker.h"
 #include "ConfigurationFile.h"
+#include "ContentScrollArea.h"
+#include "LinkMessages.h"
 #include "NumberField.h"
 #include "NumberingBase.h"
+#include "PortFollower.h"
 #include "SerialPortSource.h"
 #include "SimulatedBoardPort.h"
 #include "SimulatedLayout.h"
@@ -29,18 +32,24 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tarvex::ui {
 
@@ -98,14 +107,22 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     auto* central = new QWidget(this);
     central->setObjectName("centralWidget");
     auto* centralLayout = new QVBoxLayout(central);
-    centralLayout->setContentsMargins(6, 6, 6, 6);
-    m_content = new QWidget(central);
+    centralLayout->setContentsMargins(4, 4, 4, 4);
+    centralLayout->setSpacing(2);
+    // The strip and the pages scroll when the screen is smaller than they
+    // are; the busy strip with Cancel stays in view below them.
+    auto* scroll = new ContentScrollArea(central);
+    scroll->setObjectName("contentScroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    m_content = new QWidget;
     m_content->setObjectName("content");
-    auto* contentLayout = new QVBoxLayout(m_content);
+    auto* contentLayout = new ContentLayout(m_content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     buildTopStrip(m_content);
     buildTabs(m_content);
-    centralLayout->addWidget(m_content, 1);
+    scroll->setWidget(m_content);
+    centralLayout->addWidget(scroll, 1);
     buildBusyStrip(central);
     setCentralWidget(central);
 
@@ -135,13 +152,29 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     m_history.reset(m_board->store);
     refreshHistoryControls();
     m_timer1->start();
-    // Adapters plugged in and out: the list follows without "Refresh".
-    m_portTimer = new QTimer(this);
-    m_portTimer->setObjectName("TimerPorts");
-    m_portTimer->setInterval(1000);
-    connect(m_portTimer, &QTimer::timeout, this, &MainWindow::followPorts);
-    m_portTimer->start();
-    resize(sizeHint().expandedTo(QSize(1000, 700)));
+    // As large as the content asks for, within the screen's free area less a
+    // frame; on a smaller screen the content scrolls. Counted from the parts,
+    // once the content's layouts have taken in the pages (they came after
+    // them, and a scroll area's own hint is capped).
+    ensurePolished();  // the style's sizes, as the first show will have them
+    for (QWidget* w : m_content->findChildren<QWidget*>()) {
+        w->updateGeometry();
+        if (w->layout()) w->layout()->invalidate();
+    }
+    m_content->layout()->invalidate();
+    const QMargins margins = centralWidget()->layout()->contentsMargins();
+    QSize wanted = m_content->sizeHint().expandedTo(m_content->minimumSizeHint()) +
+                   QSize(margins.left() + margins.right(), margins.top() + margins.bottom() +
+                                                               centralWidget()->layout()->spacing() +
+                                                               m_busyStrip->minimumHeight());
+    for (const QWidget* bar : {menuWidget(), static_cast<QWidget*>(findChild<QStatusBar*>())})
+        if (bar) wanted.rheight() += bar->sizeHint().height();
+    // Room for what the data widens later (instruction and device names,
+    // board texts): a tenth more width, where the screen has it.
+    wanted.rwidth() += wanted.width() / 10;
+    const QRect free = screen()->availableGeometry();
+    resize(wanted.boundedTo(QSize(free.width() - ContentScrollArea::kBorderAllowance,
+                                  free.height() - ContentScrollArea::kTitleBarAllowance)));
 }
 
 MainWindow::~MainWindow() {
@@ -154,6 +187,7 @@ MainWindow::~MainWindow() {
 }
 
 // ------------------------------------------------------------------ layout
+
 
 void MainWindow::buildTopStrip(QWidget* parent) {
     auto* strip = new QHBoxLayout;
@@ -178,6 +212,9 @@ void MainWindow::buildTopStrip(QWidget* parent) {
     row1->addWidget(m_labelPort);
     row1->addWidget(m_comboPort, 1);
     row1->addWidget(m_refreshComm);
+    // Three rows, the bit rates beside the first two: the strip stays narrow
+    // enough for a 1366-pixel screen in its widest state.
+    auto* rowAddress = new QHBoxLayout;
 
     m_frameBitrate = new QGroupBox(tr("Bitrate"), link);
     m_frameBitrate->setObjectName("FrameBitrate");
@@ -190,10 +227,21 @@ void MainWindow::buildTopStrip(QWidget* parent) {
         rates->addWidget(m_optionBitRate[i]);
     }
     m_frameBitrate->setVisible(false);
-    row1->addWidget(m_frameBitrate);
+    // What the strip shows on request keeps its room while hidden: the
+    // window never grows for it, and nothing moves when it comes and goes.
+    const auto keepRoom = [](QWidget* w) {
+        QSizePolicy p = w->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(p);
+    };
+    keepRoom(m_frameBitrate);
 
     m_labelAddress = new QLabel(tr("Module Address"), link);
     m_labelAddress->setObjectName("LabelAddress");
+    // The caption changes with the link ("Channel Number"): room for either.
+    m_labelAddress->setMinimumWidth(
+        std::max(m_labelAddress->fontMetrics().horizontalAdvance(QString::fromLatin1(linkmsg::kModuleAddressCaption)),
+                 m_labelAddress->fontMetrics().horizontalAdvance(QString::fromLatin1(linkmsg::kChannelNumberCaption))));
     m_address = new NumberField("TextAddress", "UpDownAddress", link);
     m_checkXaddress = new QCheckBox(tr("Use eXtended Addr"), link);
     m_checkXaddress->setObjectName("CheckXaddress");
@@ -202,12 +250,15 @@ void MainWindow::buildTopStrip(QWidget* parent) {
     m_xaddr = new NumberField("txtXaddr", "UpDownXaddr", link);
     m_labelXaddress->setVisible(false);
     m_xaddr->setVisible(false);
-    row1->addSpacing(8);
-    row1->addWidget(m_labelAddress);
-    row1->addWidget(m_address);
-    row1->addWidget(m_checkXaddress);
-    row1->addWidget(m_labelXaddress);
-    row1->addWidget(m_xaddr);
+    keepRoom(m_labelXaddress);
+    keepRoom(m_xaddr);
+    rowAddress->addWidget(m_labelAddress);
+    rowAddress->addWidget(m_address);
+    rowAddress->addSpacing(8);
+    rowAddress->addWidget(m_checkXaddress);
+    rowAddress->addWidget(m_labelXaddress);
+    rowAddress->addWidget(m_xaddr);
+    rowAddress->addStretch(1);
 
     auto* row2 = new QHBoxLayout;
     m_checkCorvan = new QCheckBox(tr("Use Corvan Tunneling"), link);
@@ -234,7 +285,16 @@ void MainWindow::buildTopStrip(QWidget* parent) {
     m_portState->setMinimumWidth(m_portState->fontMetrics().horizontalAdvance(QString::fromLatin1(msg::kPortOpenedAgain)));
     row2->addWidget(m_portState);
     row2->addStretch(1);
-    linkRows->addLayout(row1);
+    auto* linkTop = new QGridLayout;
+    linkTop->setContentsMargins(0, 0, 0, 0);
+    linkTop->setVerticalSpacing(2);
+    linkTop->addLayout(row1, 0, 0);
+    linkTop->addLayout(rowAddress, 1, 0);
+    linkTop->addWidget(m_frameBitrate, 0, 1, 2, 1, Qt::AlignVCenter);
+    // Tight margins: the strip's height is taken from every page's.
+    linkRows->setContentsMargins(6, 2, 6, 2);
+    linkRows->setSpacing(2);
+    linkRows->addLayout(linkTop);
     linkRows->addLayout(row2);
     strip->addWidget(link, 1);
 
@@ -242,6 +302,8 @@ void MainWindow::buildTopStrip(QWidget* parent) {
     auto* boardBox = new QGroupBox(tr("Board"), parent);
     boardBox->setObjectName("groupBoard");
     auto* boardGrid = new QGridLayout(boardBox);
+    boardGrid->setContentsMargins(6, 2, 6, 2);
+    boardGrid->setVerticalSpacing(2);
     m_readAll = new QPushButton(tr("&Read All"), boardBox);
     m_readAll->setObjectName("CommandReadAll");
     m_writeAll = new QPushButton(tr("&Write All"), boardBox);
@@ -325,7 +387,7 @@ void MainWindow::buildTabs(QWidget* parent) {
         m_tabPages[i] = new QWidget;
         m_tabPages[i]->setObjectName(QStringLiteral("SSTab_Main(%1)").arg(i));
         auto* l = new QVBoxLayout(m_tabPages[i]);
-        l->setContentsMargins(4, 4, 4, 4);
+        l->setContentsMargins(2, 2, 2, 2);
         m_tabs->addTab(m_tabPages[i], QString::fromLatin1(msg::kTabCaptions[i]));
     }
     parent->layout()->addWidget(m_tabs);
@@ -425,23 +487,7 @@ void MainWindow::refreshTopStrip() {
 }
 
 void MainWindow::refreshPortList() {
-    const QSignalBlocker block(m_comboPort);
-    m_comboPort->clear();
-    for (const PortEntry& e : m_board->setup.ports()) {
-        m_comboPort->addItem(q(e.label));
-        if (!e.description.empty())
-            m_comboPort->setItemData(m_comboPort->count() - 1, q(e.description), Qt::ToolTipRole);
-    }
-    // A refilled list has nothing chosen: no port opens by itself.
-    m_comboPort->setCurrentIndex(-1);
-    m_comboPort->setEditText(QString());
-    if (const auto& chosen = m_board->setup.chosenPort(); chosen && m_board->setup.portOpen()) {
-        const int i = m_comboPort->findText(q(chosen->label));
-        if (i >= 0)
-            m_comboPort->setCurrentIndex(i);
-        else
-            m_comboPort->setEditText(q(chosen->path));
-    }
+    if (m_portFollower) m_portFollower->show(PortListView::of(m_board->setup));
 }
 
 // ------------------------------------------------------------------ top strip
@@ -733,51 +779,6 @@ void MainWindow::showOverview() {
     m_overview->activateWindow();
 }
 
-// ------------------------------------------------------------------ ports that come and go
-
-void MainWindow::followPorts() {
-    // Never behind the user's work: the next tick comes soon enough.
-    if (boardBusy() || !m_board->store.pendingOperation.empty()) return;
-    struct Result {
-        bool listChanged = false;
-        bool lost = false;
-        bool reopened = false;
-        std::string path;
-    };
-    auto result = std::make_shared<Result>();
-    // Not through post(): this job redraws only the port list, so that a
-    // value being typed in the top strip is not drawn over every second.
-    jobStarted();
-    m_worker->post(
-        [result, b = m_board.get()] {
-            result->listChanged = b->setup.followPortList().any();
-            if (b->setup.chosenPortLost()) result->reopened = b->setup.reopenReturnedPort();
-            result->lost = b->setup.chosenPortLost();
-            if (b->setup.chosenPort()) result->path = b->setup.chosenPort()->path;
-        },
-        [this, result] {
-            jobEnded();
-            if (result->lost || result->reopened) refreshBoardState();  // another port: the image is gone
-            if (result->listChanged || result->reopened || (result->lost && !m_portLostShown)) {
-                // A path being typed into the list stays.
-                QLineEdit* edit = m_comboPort->lineEdit();
-                const bool typing = edit->hasFocus() && edit->isModified();
-                const QString typed = edit->text();
-                refreshPortList();
-                if (typing) edit->setText(typed);
-            }
-            if (result->lost && !m_portLostShown) {
-                m_portLostShown = true;
-                m_portState->setText(QString::fromLatin1(msg::kPortWentAway));
-                m_portState->setToolTip(q(result->path));
-            } else if (result->reopened) {
-                m_portLostShown = false;
-                m_portState->setText(QString::fromLatin1(msg::kPortOpenedAgain));
-                m_portState->setToolTip(q(result->path));
-            }
-        });
-}
-
 void MainWindow::showLayoutWindow() {
     if (!m_layout) m_layout = new LayoutWindow(*this, this);
     m_layout->show();
@@ -796,7 +797,7 @@ void MainWindow::showTrafficLog() {
 void MainWindow::startUp(const MainWindowOptions& options) {
     BoardContext& b = *m_board;
     // 1. The store has its start-up values (the board context set them).
-    // 2. The port list.
+    // 2. The port list: its sources here, the listing below once the pages are drawn.
     if (options.systemPorts) {
         m_serialPorts = std::make_unique<SerialPortSource>();
         b.setup.addPortSource(*m_serialPorts);
@@ -805,8 +806,7 @@ void MainWindow::startUp(const MainWindowOptions& options) {
     b.setup.addPortSource(*m_simulatedBoard);
     m_simulatedLayout = std::make_unique<sim::SimulatedLayoutSource>(m_clock);
     b.setup.addPortSource(*m_simulatedLayout);
-    b.setup.refreshPortList();
-    refreshPortList();
+    if (options.extraPorts) b.setup.addPortSource(*options.extraPorts);
     // 3. Event control: the action boxes (all -1) into every pin, then shown.
     b.events.copyToAll();
     b.events.showPinEvents();
@@ -829,6 +829,9 @@ void MainWindow::startUp(const MainWindowOptions& options) {
     loadDeviceList(b.store, m_deviceList, *m_prompts, path);
     applyRefreshes({Refresh::DeviceList});
 
+    // The ports are listed by the board's first job, while the window shows:
+    // posted only now, since the pages draw nothing while a job runs.
+    m_portFollower = new PortFollower(*this, options.portFolders, m_serialPorts || options.extraPorts);
     openStartPort(options);
 }
 

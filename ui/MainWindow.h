@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -36,6 +37,7 @@ class QTimer;
 namespace tarvex {
 class BoardWorker;
 class GuiThreadPrompts;
+class PortSource;
 class SerialPortSource;
 namespace sim {
 class SimulatedBoardSource;
@@ -48,6 +50,7 @@ namespace tarvex::ui {
 class NumberField;
 class LayoutWindow;
 class PinOverviewWindow;
+class PortFollower;
 class GeneralPage;
 class EventControlPage;
 class DeviceConfigPage;
@@ -68,10 +71,14 @@ struct MainWindowOptions {
     // Where safety copies of the board go before whole-board writes; empty:
     // none are kept (the program passes the user's data folder).
     std::string safetyCopyFolder;
+    // Folders watched for ports coming and going; empty: the system's device folders.
+    std::vector<std::string> portFolders;
+    PortSource* extraPorts = nullptr;  // one more source of list entries (tests)
 };
 
 class MainWindow : public QMainWindow, public PageHost {
     Q_OBJECT
+    friend class PortFollower;  // posts its own jobs and redraws the port list only
 public:
     enum Tab { GeneralTab = 0, EventControlTab = 1, DeviceConfigTab = 2, TestTab = 3 };
 
@@ -128,6 +135,8 @@ public:
     // Shows pin (0..31) on the Device Configuration page (the overview's double-click).
     void showPin(int pin);
     PinOverviewWindow* pinOverviewWindow() const { return m_overview; }
+    // The port list over the run (the remembered port: selectWhenListed).
+    PortFollower* portFollower() const { return m_portFollower; }
 
 public slots:
     // Board → Compare With Board…: reads the board into a copy, changes nothing.
@@ -181,8 +190,6 @@ private:
     // Unsaved changes before they would be lost: true when the caller may go on.
     bool settleUnsavedChanges();
     bool saveForClose();
-    // Ports that come and go.
-    void followPorts();
     void showOverview();
 
     // The board thread: one job at a time, in order.
@@ -222,14 +229,13 @@ private:
     bool m_shownModified = false;     // the title's mark, also read while a job runs
     bool m_closeConfirmed = false;    // the unsaved-changes question was answered for this close
     bool m_saveWhenIdle = false;      // "Save" answered during a job: save once it ended, then close
-    bool m_portLostShown = false;
     QPushButton* m_undoButton = nullptr;
     QPushButton* m_redoButton = nullptr;
     QPushButton* m_overviewButton = nullptr;
     QPushButton* m_writeChanges = nullptr;
     QLabel* m_boardState = nullptr;
     QLabel* m_portState = nullptr;
-    QTimer* m_portTimer = nullptr;
+    PortFollower* m_portFollower = nullptr;
     PinOverviewWindow* m_overview = nullptr;
 
     // ---- top strip

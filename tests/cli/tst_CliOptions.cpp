@@ -53,6 +53,11 @@ private slots:
                                                    << "--module must be from 1 to 16 (to 32 with --tunnel)";
         QTest::newRow("flag=value") << "--port sim --yes=1 version" << "--yes takes no value";
         QTest::newRow("empty port=") << "--port= version" << "--port needs a device path or \"sim\"";
+        const QString enableMap = "--enable-map needs ON,OFF, two numbers from 0 to 15 (bit k set: event input k enabled)";
+        QTest::newRow("enable map 15,15") << "--port sim --enable-map 15,15 write-events a.dat" << "";
+        QTest::newRow("enable map ON 16") << "--port sim --enable-map 16,0 write-events a.dat" << enableMap;
+        QTest::newRow("enable map OFF 16") << "--port sim --enable-map 0,16 write-events a.dat" << enableMap;
+        QTest::newRow("enable map OFF -1") << "--port sim --enable-map 0,-1 write-events a.dat" << enableMap;
     }
     void parse() {
         QFETCH(QString, line);

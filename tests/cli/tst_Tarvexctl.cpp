@@ -264,6 +264,31 @@ private slots:
         QCOMPARE(ctl({"--enable-map", "1,1", "read-all", path("x.dat")}).status, 2);
     }
 
+    // The board keeps masks of the inputs that are off: --enable-map's
+    // enabled bits reach its memory inverted (seen in the board's state
+    // file, not read back through tarvexctl).
+    void enableMap_reachesTheBoardInverted_data() {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("5,2") << "5,2" << "general 11 2 10 13";
+        QTest::newRow("0,15") << "0,15" << "general 11 2 15 0";
+    }
+    void enableMap_reachesTheBoardInverted() {
+        QFETCH(QString, given);
+        QFETCH(QString, kept);
+        const QString port = path(QString("mask%1").arg(++m_case));
+        const QString state = port + ".state";
+        {
+            SimBoard board(port, {"--state", state});
+            QVERIFY2(board.ready, qPrintable(board.readyLine));
+            Run w = tarvexctl({"--quiet", "--port", port, "--enable-map", given, "write-events", path("demo.dat")});
+            QVERIFY2(w.status == 0, qPrintable(w.out + w.err));
+            QVERIFY(board.stop());
+        }
+        const QStringList lines = QString::fromUtf8(contents(state)).split('\n');
+        QVERIFY2(lines.contains(kept), qPrintable(lines.filter("general 11").join('|')));
+    }
+
     // A Yes/No question is answered No unless --yes agrees: the bus interface
     // is switched only when the user said so.
     void transparent_onlyWithYes() {

@@ -497,6 +497,7 @@ private slots:
         ConfigurationStore s = freshStore();
         const ConfigurationStore before = s;
         RecordingPrompts prompts;
+        prompts.paths = {"", ""};  // both dialogs cancelled
         QVERIFY(!saveConfigurationFile(s, prompts, SaveForm::Full));
         QVERIFY(!loadConfigurationFile(s, prompts).loaded);
         QVERIFY(s == before);

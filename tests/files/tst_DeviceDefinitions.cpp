@@ -236,7 +236,8 @@ private slots:
         QTest::addColumn<QString>("cfg");       // items after "Cfg"
         QTest::addColumn<QString>("elements");  // elements 0..12 after loading (the pin had 9 everywhere)
         QTest::addColumn<int>("active1");
-        QTest::newRow("pwm with three parameters") << "2,5,1,28" << "2 5 1 28 0 31 0 0 0 0 0 0 9" << 5;
+        // Without elements 4 and 5 the pin keeps the two it held.
+        QTest::newRow("pwm with three parameters") << "2,5,1,28" << "2 5 1 28 9 9 0 0 0 0 0 0 9" << 5;
         QTest::newRow("pwm with five") << "2,5,1,28,3,30" << "2 5 1 28 3 30 0 0 0 0 0 0 9" << 5;
         QTest::newRow("pwm inverted") << "3,5,1,28,3,30" << "3 5 1 28 3 30 0 0 0 0 0 0 9" << 5;
         QTest::newRow("input") << "4,0,0,6,7" << "4 0 0 6 7 9 9 9 9 9 9 9 9" << 0;
@@ -384,6 +385,7 @@ private slots:
         DeviceList list;
         RecordingPrompts prompts;
         // The standard file is missing and the user cancels the dialog.
+        prompts.paths = {""};
         QVERIFY(!loadDeviceList(s, list, prompts, newPath()));
         QCOMPARE(prompts.texts(), (std::vector<std::string>{kCannotFindStandardDeviceFile,
                                                             kNoDeviceConfigurationAvailable}));
@@ -430,6 +432,7 @@ private slots:
         QCOMPARE(QString::fromStdString(prompts.texts().back()), message.replace("%1", QString::fromStdString(path)));
         QCOMPARE(prompts.entries.back().icon, PromptIcon::Exclamation);
         // A cancelled dialog.
+        prompts.paths = {""};
         QVERIFY(!reloadDeviceDefinitions(s, list, prompts, false));
         QCOMPARE(prompts.texts().back(), std::string(kNoDeviceFileSelected));
         QVERIFY(list == listBefore);

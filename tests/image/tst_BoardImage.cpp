@@ -2,6 +2,7 @@
 // operations against the in-process simulated board, and Write Changes,
 // which writes only what differs from it.
 #include "BoardContext.h"
+#include "FramePayload.h"
 #include "BoardImageMessages.h"
 #include "DemoBoard.h"
 #include "GeneralTransactions.h"
@@ -45,19 +46,7 @@ struct Rig {
     BoardContext board{clock, prompts, progress};
 };
 
-// The payload of every board request the tool wrote, in order.
-Payloads requestPayloads(const FrameLog& log) {
-    Payloads out;
-    for (const FrameRecord& r : log.records()) {
-        if (r.direction != Direction::FromTool || r.kind != FrameKind::Request) continue;
-        const int header = r.bytes[1] & 0x7F;
-        std::size_t at = (header & 0x10) ? 3 : 2;
-        std::vector<int> payload;
-        for (int i = 0; i < (header & 0x0F); ++i) payload.push_back(r.bytes[at++] & 0x7F);
-        out.push_back(payload);
-    }
-    return out;
-}
+using test::requestPayloads;
 
 // Edits of several kinds: a step, an event action, the identification
 // string, a general number and a pin's whole shape.
@@ -228,6 +217,17 @@ private slots:
         QCOMPARE(sent.size(), plan.writes.size());
         QVERIFY(sent == plan.writes);
         QCOMPARE(t.status(), (BoardSyncStatus{BoardSync::InSync, 0}));
+    }
+
+    // Write All would stop at a value that cannot travel: whatever it would
+    // have sent before that, the board does not hold the store.
+    void plan_thatStopsPartWay_isNotInSync() {
+        Rig t;
+        t.readWhole();
+        t.board.store.general.dccAddress = "70000";
+        QVERIFY(!planWriteAll(t.board.store, t.board.events.enableMap()).runsThrough);
+        QCOMPARE(t.status(), (BoardSyncStatus{BoardSync::ChangesNotWritten, 1}));
+        QCOMPARE(boardSyncLabel(t.status()), std::string("Board: 1 change not written"));
     }
 
     void writeChanges_sendsOnlyTheChanges_andLeavesTheBoardAsWriteAllWould() {

@@ -357,7 +357,8 @@ private slots:
 
     void extendedAddressing_questionCancelUnticks_okShowsChannelNumber() {
         SetupRig r;
-        QVERIFY(!r.setup.setExtendedAddressing(true));  // default answer Cancel
+        r.prompts.answers.push_back(PromptAnswer::Cancel);
+        QVERIFY(!r.setup.setExtendedAddressing(true));
         QCOMPARE(r.prompts.entries.at(0).text, std::string("eXtended Addressing is intended for\r\nexperienced users only!"));
         QVERIFY(r.prompts.entries.at(0).question);
         QCOMPARE(r.prompts.entries.at(0).icon, PromptIcon::Exclamation);

@@ -66,6 +66,7 @@ private slots:
         QTest::newRow("DCC 9 -> 6") << int(AddressKind::Dcc) << 9 << 6;
         QTest::newRow("DCC -2 -> 0") << int(AddressKind::Dcc) << -2 << 0;
         QTest::newRow("XDCC 3 -> 1") << int(AddressKind::Xdcc) << 3 << 1;
+        QTest::newRow("XDCC 0") << int(AddressKind::Xdcc) << 0 << 0;
         QTest::newRow("Pellam 7 -> 6") << int(AddressKind::Pellam) << 7 << 6;
         QTest::newRow("Pellam 3") << int(AddressKind::Pellam) << 3 << 3;
     }

@@ -5,6 +5,7 @@
 
 #include "BoardSession.h"
 #include "EventControlModel.h"
+#include "FramePayload.h"
 #include "Frames.h"
 #include "Link.h"
 #include "OutcomeText.h"
@@ -42,9 +43,7 @@ inline std::optional<WrittenRequest> parseRequest(std::span<const uint8_t> chunk
     r.first = chunk[i];
     const uint8_t header = chunk[i + 1];
     r.bidirectional = header & 0x20;
-    std::size_t at = i + 2 + ((header & 0x10) ? 1 : 0);
-    const int size = header & 0x0F;
-    for (int k = 0; k < size && at < chunk.size() - 1; ++k, ++at) r.payload.push_back(chunk[at] & 0x7F);
+    r.payload = requestPayload(chunk.subspan(i));
     return r;
 }
 

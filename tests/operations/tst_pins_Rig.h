@@ -5,6 +5,7 @@
 
 #include "BoardSession.h"
 #include "EventControlModel.h"
+#include "FramePayload.h"
 #include "Frames.h"
 #include "Link.h"
 #include "OutcomeText.h"
@@ -53,16 +54,11 @@ struct PinRig : InitialisedStore {
         link.state().linkSequence = 0x40;
     }
 
-    // Payload of every request written so far (direct link, no eXtended address).
+    // Payload of every request written so far (one frame a write).
     std::vector<Payload> requests() const {
         std::vector<Payload> out;
-        for (const auto& w : port.writes()) {
-            if (w.size() < 3) continue;
-            const int size = w[1] & 15;
-            Payload p;
-            for (int i = 0; i < size && 2 + i < int(w.size()); ++i) p.push_back(w[std::size_t(2 + i)] & 0x7F);
-            out.push_back(p);
-        }
+        for (const auto& w : port.writes())
+            if (w.size() >= 3) out.push_back(requestPayload(w));
         return out;
     }
 
@@ -71,10 +67,7 @@ struct PinRig : InitialisedStore {
     void answerWith(Answer answer) {
         port.setResponder([answer](std::span<const uint8_t> written) -> ScriptedPort::Bytes {
             if (written.size() < 3) return {};
-            const int size = written[1] & 15;
-            Payload p;
-            for (int i = 0; i < size; ++i) p.push_back(written[std::size_t(2 + i)] & 0x7F);
-            std::optional<Payload> data = answer(p);
+            std::optional<Payload> data = answer(requestPayload(written));
             if (!data) return {};
             ScriptedPort::Bytes f{written[0], uint8_t(0x80 | (0x60 + int(data->size())))};
             for (int v : *data) f.push_back(uint8_t(0x80 | v));

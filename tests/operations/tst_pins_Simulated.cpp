@@ -3,6 +3,7 @@
 // size, and the board's faults end reads the way they should.
 
 #include "EventControlTransactions.h"
+#include "FramePayload.h"
 #include "InstructionTable.h"
 #include "LinkMessages.h"
 #include "PinEventMessages.h"
@@ -47,16 +48,7 @@ struct SimRig {
 
     // Payloads of the board requests the tool has written so far.
     std::vector<Payload> requests() const {
-        std::vector<Payload> out;
-        for (const auto& r : const_cast<SimRig*>(this)->port.line().log().records()) {
-            if (r.direction != sim::Direction::FromTool || r.kind != sim::FrameKind::Request) continue;
-            const int size = r.bytes[1] & 15;
-            const std::size_t first = (r.bytes[1] & 0x10) ? 3 : 2;
-            Payload p;
-            for (int i = 0; i < size; ++i) p.push_back(r.bytes[first + std::size_t(i)] & 0x7F);
-            out.push_back(p);
-        }
-        return out;
+        return test::requestPayloads(const_cast<SimRig*>(this)->port.line().log());
     }
 };
 

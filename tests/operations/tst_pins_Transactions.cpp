@@ -36,6 +36,39 @@ std::optional<Payload> plainBoard(const Payload& p) {
 
 int pinOf(const Payload& p) { return p.size() > 1 ? p[1] : -1; }
 
+// The user presses Cancel during the pause after the nth write without reply.
+class CancelDuringPause final : public Clock {
+public:
+    CancelDuringPause(FakeClock& clock, Progress& progress, int pause) : m_clock(clock), m_progress(progress), m_pause(pause) {}
+    TimePoint now() override { return m_clock.now(); }
+    void sleepFor(Duration d) override {
+        m_clock.sleepFor(d);
+        if (++m_pauses == m_pause) m_progress.requestCancel();
+    }
+
+private:
+    FakeClock& m_clock;
+    Progress& m_progress;
+    int m_pause;
+    int m_pauses = 0;
+};
+
+struct PauseRig : InitialisedStore {
+    explicit PauseRig(int cancelInPause) : cancelling(clock, progress, cancelInPause) {
+        link.setPort(&port);
+        link.state().linkSequence = 0x40;  // synchronised: one frame per write
+        link.state().setBidirectional(false);
+    }
+    FakeClock clock;
+    RecordingProgress progress;
+    CancelDuringPause cancelling;
+    RecordingPrompts prompts;
+    ScriptedPort port{clock};
+    Link link{store, cancelling, prompts};
+    EventControlModel page{store};
+    BoardSession session{link, page, nullptr, &progress, {}};
+};
+
 }  // namespace
 
 class TstPinTransactions : public QObject {
@@ -386,6 +419,21 @@ private slots:
         });
         QCOMPARE(writeOnePin(rig.session, 0), Outcome::Cancelled);
         QCOMPARE(rig.requests().size(), std::size_t(4));
+        QCOMPARE(rig.prompts.texts(), std::vector<std::string>{kOperationCancelled});
+    }
+
+    // The pause after a write is no write: a cancel there lets nothing more out.
+    void cancel_duringThePauseAfterAWrite_sendsNoMore_data() {
+        QTest::addColumn<int>("pause");
+        QTest::newRow("after the first write") << 1;
+        QTest::newRow("after the third write") << 3;
+    }
+    void cancel_duringThePauseAfterAWrite_sendsNoMore() {
+        QFETCH(int, pause);
+        PauseRig rig(pause);
+        rig.store.pins[0].aspectConfig = 0;
+        QCOMPARE(writeOnePin(rig.session, 0), Outcome::Cancelled);
+        QCOMPARE(rig.port.writes().size(), std::size_t(pause));
         QCOMPARE(rig.prompts.texts(), std::vector<std::string>{kOperationCancelled});
     }
 

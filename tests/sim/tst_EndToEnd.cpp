@@ -4,6 +4,7 @@
 #include "DemoBoard.h"
 #include "Link.h"
 #include "LinkMessages.h"
+#include "ProgramRig.h"
 #include "RecordingPrompts.h"
 #include "SimRig.h"
 #include "SimTests.h"
@@ -48,36 +49,16 @@ struct LinkOnSim {
 
 std::string text(const Bytes& data, std::size_t from) { return std::string(data.begin() + long(from), data.end()); }
 
-// tarvex-sim started on a pty in a temporary folder; stopped with SIGTERM.
+// tarvex-sim started on a pty in a temporary folder.
 struct SimProcess {
-    explicit SimProcess(QStringList args) {
-        link = dir.filePath("board");
-        logPath = dir.filePath("frames.log");
-        process.start(TARVEX_SIM_PROGRAM, QStringList{"--link", link, "--log", logPath} + args);
-        if (process.waitForStarted() && process.waitForReadyRead(5000))
-            ready = QString::fromUtf8(process.readLine()).trimmed();
-    }
-    ~SimProcess() {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            process.waitForFinished(5000);
-        }
-    }
-    bool stop() {
-        process.terminate();
-        return process.waitForFinished(5000) && process.exitStatus() == QProcess::NormalExit &&
-               process.exitCode() == 0;
-    }
-    QString frames() const {
-        QFile f(logPath);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
+    explicit SimProcess(const QStringList& args) : link(dir.filePath("board")), board(TARVEX_SIM_PROGRAM, link, args) {}
+    bool stop() { return board.stop(); }
+    QString frames() const { return QString::fromUtf8(tarvex::test::fileContents(board.logPath)); }
 
     QTemporaryDir dir;
     QString link;
-    QString logPath;
-    QString ready;
-    QProcess process;
+    tarvex::test::SimBoardProcess board;
+    const QString& ready = board.readyLine;
 };
 
 // The tool's link on the tool's serial adapter.

@@ -48,10 +48,10 @@ inline bool writeFileContents(const QString& path, const QByteArray& data) {
 
 // tarvex-sim serving a board on a pty at `link`; stopped when it goes out of scope.
 struct SimBoardProcess {
-    SimBoardProcess(const QString& program, const QString& link, const QStringList& extra) {
+    SimBoardProcess(const QString& program, const QString& link, const QStringList& extra) : logPath(link + ".log") {
         // The frame log goes to a file: an unread stderr pipe would fill up and stall the board.
         process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(program, QStringList{"--link", link, "--log", link + ".log"} + extra);
+        process.start(program, QStringList{"--link", link, "--log", logPath} + extra);
         if (process.waitForStarted() && process.waitForReadyRead(5000))
             readyLine = QString::fromUtf8(process.readLine()).trimmed();
         ready = readyLine.startsWith("READY ");
@@ -65,9 +65,17 @@ struct SimBoardProcess {
     SimBoardProcess(const SimBoardProcess&) = delete;
     SimBoardProcess& operator=(const SimBoardProcess&) = delete;
 
+    // Ends the board as its operator would (SIGTERM); true when it closed cleanly.
+    bool stop() {
+        process.terminate();
+        return process.waitForFinished(5000) && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == 0;
+    }
+
     // The board's end of the line dies at once, as when the cable is pulled.
     void kill() { ::kill(static_cast<pid_t>(process.processId()), SIGKILL); }
 
+    QString logPath;  // the frame log
     QProcess process;
     QString readyLine;
     bool ready = false;

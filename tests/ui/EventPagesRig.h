@@ -4,6 +4,7 @@
 // the board requests and Pellam frames the simulated line received.
 
 #include "BoardContext.h"
+#include "FramePayload.h"
 #include "SimulatedBoardPort.h"
 #include "WindowFixture.h"
 #include "pages/EventControlPage.h"
@@ -45,18 +46,8 @@ public:
     // Use between jobs only.
     sim::SimulatedLine& line() { return fixture.w().simulatedBoard().line(); }
     void clearLog() { line().log().clear(); }
-    // Payloads of the board requests received (bit 7 off, without the check byte).
-    std::vector<Payload> requests() {
-        std::vector<Payload> out;
-        for (const auto& r : line().log().records()) {
-            if (r.direction != sim::Direction::FromTool || r.kind != sim::FrameKind::Request) continue;
-            Payload p;
-            const bool ext = (r.bytes[1] & 0x10) != 0;
-            for (std::size_t i = ext ? 3 : 2; i + 1 < r.bytes.size(); ++i) p.push_back(r.bytes[i] & 0x7F);
-            out.push_back(p);
-        }
-        return out;
-    }
+    // Payloads of the board requests received.
+    std::vector<Payload> requests() { return requestPayloads(line().log()); }
     std::vector<std::vector<uint8_t>> frames(sim::FrameKind kind) {
         std::vector<std::vector<uint8_t>> out;
         for (const auto& r : line().log().records())

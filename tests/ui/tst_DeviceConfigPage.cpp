@@ -3,6 +3,7 @@
 // read from the simulated line as soon as the click returns.
 
 #include "BoardContext.h"
+#include "FramePayload.h"
 #include "CalculatorTools.h"
 #include "DeviceConfigPage.h"
 #include "InstructionTable.h"
@@ -21,6 +22,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -106,13 +109,11 @@ std::vector<std::vector<int>> framesSince(const sim::FrameLog& log, std::size_t 
         const sim::FrameRecord& r = log.records()[i];
         if (r.direction != sim::Direction::FromTool) continue;
         if (r.kind == sim::FrameKind::Request) {
-            const int size = r.bytes[1] & 15;
-            const std::size_t first = (r.bytes[1] & 0x10) ? 3 : 2;
-            std::vector<int> p;
-            for (int k = 0; k < size; ++k) p.push_back(r.bytes[first + std::size_t(k)] & 0x7F);
-            out.push_back(p);
+            out.push_back(test::requestPayload(r.bytes));
         } else if (r.kind == sim::FrameKind::Pellam) {
-            out.push_back({'P', r.bytes[0], r.bytes[1] & 0x7F, r.bytes[2] & 0x7F, r.bytes[3] & 0x7F});
+            std::vector<int> p{'P'};
+            for (int v : test::pellamFields(r.bytes)) p.push_back(v);
+            out.push_back(p);
         }
     }
     return out;
@@ -171,9 +172,12 @@ private slots:
         page->show();
         QVERIFY(QTest::qWaitForWindowExposed(page.get()));
     }
+    // A message that the test did not look for (and then clear) fails it.
     void cleanup() {
+        const std::string left = host->recorded.joined();
         page.reset();
         host.reset();
+        QVERIFY2(left.empty(), ("not expected: " + left).c_str());
     }
 
     void pinBox_limitsToTheShownRange_data() {
@@ -194,14 +198,50 @@ private slots:
         QCOMPARE(box("TextPAspDesc")->text(), store().currentPin == 11 ? QString("Eleven") : QString());
     }
 
-    void pinSpinner_commitsThePendingStepEditsOfTheOldPinFirst() {
+    // An arrow moves to the next pin or aspect; what was typed in a step
+    // box still goes to the step it was typed for.
+    void spinner_commitsThePendingStepEditsOfTheOldRowsFirst_data() {
+        QTest::addColumn<QString>("spinner");
+        QTest::addColumn<int>("pin");
+        QTest::addColumn<int>("aspect");
+        QTest::newRow("pin") << "UpDownPAspOutput" << 1 << 0;
+        QTest::newRow("aspect") << "UpDownPAspAspect" << 0 << 1;
+    }
+    void spinner_commitsThePendingStepEditsOfTheOldRowsFirst() {
+        QFETCH(QString, spinner);
         store().pins[0].aspectConfig = kAspectConfig4x9;
         step(0, 0, 0) = AspectStep{kWait, 0, 0, 0, 0, 0};
         page->showPin();
-        box("TextPAspPar2(0)")->setText("12");  // typed, not yet committed
-        QTest::mouseClick(find("UpDownPAspOutput")->findChild<QToolButton*>("up"), Qt::LeftButton);
-        QCOMPARE(int(store().currentPin), 1);
+        box("TextPAspPar2(0)")->selectAll();
+        QTest::keyClicks(box("TextPAspPar2(0)"), "12");  // typed, not yet committed
+        QTest::mouseClick(find(spinner)->findChild<QToolButton*>("up"), Qt::LeftButton);
+        QTEST(int(store().currentPin), "pin");
+        QTEST(int(store().currentAspect), "aspect");
         QCOMPARE(int(step(0, 0, 0).par2), 12);
+        QCOMPARE(box("TextPAspPar2(0)")->text(), QString("0"));  // the new row's own step
+    }
+
+    // The pin's and the aspect's descriptions are two texts of their own.
+    void description_typedIsStoredWhereItBelongs_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pinText");
+        QTest::addColumn<QString>("aspectText");
+        QTest::newRow("pin") << "TextPAspDesc" << "Yard" << "Old";
+        QTest::newRow("aspect") << "TextPAspAspDesc" << "Pin" << "Yard";
+    }
+    void description_typedIsStoredWhereItBelongs() {
+        QFETCH(QString, name);
+        store().pins[4].aspectConfig = kAspectConfig12x3;
+        store().pins[4].description = "Pin";
+        store().pins[4].aspects[2].description = "Old";
+        selectPin(5);
+        type("TextPAspAspect", "2");
+        box(name)->clear();
+        QTest::keyClicks(box(name), "Yard");
+        QTEST(QString::fromStdString(store().pins[4].description), "pinText");
+        QTEST(QString::fromStdString(store().pins[4].aspects[2].description), "aspectText");
+        QCOMPARE(QString::fromStdString(store().pins[4].aspects[1].description), QString());
+        QCOMPARE(QString::fromStdString(store().pins[3].description), QString());
     }
 
     void twelveToFour_limitsTheBoxButKeepsShowingTheAspect() {
@@ -209,6 +249,7 @@ private slots:
         store().currentAspect = 7;
         step(0, 7, 0) = AspectStep{kWait, 0, 0, 0, 5, 1};
         page->showPin();
+        clickCheckBox("CheckPAspShowDetails");  // the rows are the details
         QCOMPARE(box("TextPAspAspect")->text(), QString("7"));
         QVERIFY(!box("TextPAspPar2(3)")->isVisible());
         QTest::mouseClick(find<QRadioButton>("OptionPAspConf(1)"), Qt::LeftButton);
@@ -302,6 +343,7 @@ private slots:
         store().pins[0].aspectConfig = kAspectConfig4x9;
         step(0, 0, 0) = AspectStep{kSetServo, 1, 2, 84, 0, 0};
         page->showPin();
+        clickCheckBox("CheckPAspShowDetails");  // the rows are the details
         QCOMPARE(box("TextPAspPar1(0)")->text(), QString("20"));
         QVERIFY(find("CheckPAspFade(0)")->isVisible());
         auto* combo = find<QComboBox>("ComboPAspInst(0)");
@@ -412,6 +454,7 @@ private slots:
         QTest::mouseDClick(box("TextPAspPar1(0)"), Qt::LeftButton);
         QCOMPARE(host->recorded.texts(),
                  std::vector<std::string>{"Help tool not available for this box with the selected command"});
+        host->recorded.clear();
         QVERIFY(!page->findChild<QDialog*>("dlgTarvexCalcPattern"));
     }
 
@@ -500,6 +543,7 @@ private slots:
         QCOMPARE(framesSince(host->log(), mark), expected);
         QCOMPARE(host->recorded.entries.size(), std::size_t(help ? 1 : 0));
         if (help) QVERIFY(host->recorded.texts()[0].rfind("Test = Send Tarvex Set Aspect", 0) == 0);
+        host->recorded.clear();
     }
 
     void testButton_rightButtonDoesNothing() {
@@ -533,6 +577,7 @@ private slots:
         const std::size_t mark = host->log().records().size();
         QTest::mouseClick(find<QPushButton>("CommandWriteDevice"), Qt::LeftButton);
         QCOMPARE(host->recorded.texts(), std::vector<std::string>{"Referral is not a device"});
+        host->recorded.clear();
         QCOMPARE(host->log().records().size(), mark);
     }
 
@@ -589,6 +634,7 @@ private slots:
     void loadDevice_withoutAName_asksForOne() {
         QTest::mouseClick(find<QPushButton>("CommandPAspPreLoad"), Qt::LeftButton);
         QCOMPARE(host->recorded.texts(), std::vector<std::string>{"Select Devicename to load"});
+        host->recorded.clear();
     }
 
     void saveDevice_fromAReferralToAMember_refuses() {
@@ -598,6 +644,7 @@ private slots:
         QTest::mouseClick(find<QPushButton>("CommandSaveDevice"), Qt::LeftButton);
         QCOMPARE(host->recorded.texts(), std::vector<std::string>{"Referral is not a device"});
         QVERIFY(host->recorded.dialogs.empty());
+        host->recorded.clear();
     }
 
     void edits_whileAJobOwnsTheStore_waitAndTheStoreIsShownAfter() {
@@ -634,7 +681,231 @@ private slots:
 class TestDeviceConfigInWindow : public QObject {
     Q_OBJECT
 
+    // Writes a device file with one device "Dev" whose head record carries
+    // cfg, lists it through "Reload DD" and loads it at the current pin.
+    static void loadDeviceWithConfig(test::WindowFixture& f, const QTemporaryDir& dir, const QByteArray& cfg) {
+        const QString path = dir.filePath("one.def");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\"TarvexDeviceDefinitions One\"\r\n\"Dev\",\"Dev\"\r\n  \"Pin\",0,0,0,\"\"\r\n    " + cfg +
+                   "\r\n    \"PAM\",1,1,1\r\n\"End\"\r\n");
+        file.close();
+        f.prompts.paths = {path.toStdString()};
+        QTest::mousePress(f.get<QWidget>("CommandReloadDD"), Qt::LeftButton);
+        auto* devices = f.get<QComboBox>("cboDevice");
+        QCOMPARE(devices->count(), 1);
+        devices->setCurrentIndex(0);
+        f.click("CommandPAspPreLoad");
+        QVERIFY(f.waitIdle());
+    }
+
+    // The text of the saved configuration file's "Cfg" record of pin 0.
+    static QByteArray savedConfigOfPin0(test::WindowFixture& f, const QTemporaryDir& dir) {
+        const QString path = dir.filePath("board.dat");
+        f.prompts.paths = {path.toStdString()};
+        QTest::mousePress(f.get<QWidget>("CommandSave"), Qt::LeftButton);
+        QTest::mouseRelease(f.get<QWidget>("CommandSave"), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return QFile::exists(path); }, 5000)) return "<not saved>";
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return "<unreadable>";
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (const QByteArray& l : lines)
+            if (l.trimmed().startsWith("\"Cfg\"")) return l.trimmed();
+        return "<no Cfg record>";
+    }
+
 private slots:
+    // "Show Details" shows and hides the step grid, which is FrameAspdetails;
+    // the first-address labels do not depend on it.
+    void showDetails_showsAndHidesTheStepGrid_data() {
+        QTest::addColumn<bool>("details");
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("4, details") << true << 1 << 9;
+        QTest::newRow("12, details") << true << 2 << 3;
+        QTest::newRow("0, details") << true << 0 << 0;
+        QTest::newRow("4") << false << 1 << 0;
+        QTest::newRow("12") << false << 2 << 0;
+    }
+    void showDetails_showsAndHidesTheStepGrid() {
+        QFETCH(bool, details);
+        QFETCH(int, shape);
+        QFETCH(int, rows);
+        test::WindowFixture f("");
+        f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
+        f.board().store.pins[0].aspectConfig = aspectConfigForOption(shape);
+        f.w().applyRefreshes({Refresh::AspectGrid, Refresh::AspectDetails});
+        if (f.get<QCheckBox>("CheckPAspShowDetails")->isChecked() != details) f.click("CheckPAspShowDetails");
+        auto* frame = f.get<QGroupBox>("FrameAspdetails");
+        QVERIFY(frame);
+        QCOMPARE(frame->title(), QString("AspDetails"));
+        QCOMPARE(frame->isVisible(), details);
+        for (int r = 0; r < 9; ++r) {
+            auto* combo = f.get<QWidget>(QStringLiteral("ComboPAspInst(%1)").arg(r));
+            QVERIFY(frame->isAncestorOf(combo));
+            QCOMPARE(combo->isVisible(), r < rows);
+        }
+        QCOMPARE(f.get<QWidget>("LabelPAspHStep")->isVisible(), rows > 0);
+        QCOMPARE(f.get<QWidget>("LabelPAspHInst")->isVisible(), rows > 0);
+        for (const char* label : {"lblSerialAddress", "lblDCCAddress", "lblXDCCAddress", "lblPinAddress"})
+            QVERIFY2(f.get<QWidget>(label)->isVisible(), label);
+    }
+
+    // A count box that hides leaves its place empty: the others stay where
+    // they are, and each box has its caption, shown with it.
+    void countBoxes_keepTheirPlacesAndCaptions() {
+        test::WindowFixture f("");
+        f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
+        const QStringList boxes{"TextPaspDCCn", "TextPAspXDCCn", "TextPaspPellamn"};
+        const QStringList captions{"DCC", "X-DCC", "Serial"};
+        const auto positions = [&] {
+            QList<QPoint> at;
+            for (const QString& b : boxes) at << f.get<QWidget>(b)->mapTo(&f.w(), QPoint(0, 0));
+            return at;
+        };
+        f.click("CheckPAspShowDetails");
+        QCoreApplication::processEvents();
+        const QList<QPoint> allShown = positions();
+        f.board().store.pins[0].dccAddressCount = 1;
+        f.board().store.pins[0].xdccAddressCount = 0;
+        f.board().store.pins[0].pellamAddressCount = 2;
+        f.w().applyRefreshes({Refresh::AspectGrid, Refresh::AspectDetails});
+        f.click("CheckPAspShowDetails");
+        QCoreApplication::processEvents();
+        QVERIFY(!f.get<QWidget>("TextPaspDCCn")->isVisible());
+        QVERIFY(f.get<QWidget>("TextPAspXDCCn")->isVisible());
+        const QList<QPoint> oneHidden = positions();
+        QCOMPARE(oneHidden[1], allShown[1]);
+        QCOMPARE(oneHidden[2], allShown[2]);
+        for (int i = 0; i < 3; ++i) {
+            QLabel* caption = nullptr;
+            for (QLabel* l : f.w().findChildren<QLabel*>())
+                if (l->buddy() == f.get<QWidget>(boxes[i])) caption = l;
+            QVERIFY2(caption, qPrintable(boxes[i]));
+            QCOMPARE(caption->text(), captions[i]);
+            QCOMPARE(caption->isVisible(), f.get<QWidget>(boxes[i])->isVisible());
+        }
+    }
+
+    // "Load Device" reads elements 4 and 5 of a PWM configuration only when
+    // the record has them; otherwise the pin keeps what it held.
+    void loadDevice_pwmWithThreeParameters_keepsElementsFourAndFive_data() {
+        QTest::addColumn<QByteArray>("cfg");
+        QTest::addColumn<int>("held4");
+        QTest::addColumn<int>("held5");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("fresh pin") << QByteArray("\"Cfg\",2,3,0,25") << 0 << 0
+                                   << QByteArray("\"Cfg\",2,3,0,25,0,0");
+        QTest::newRow("pin held 7, 9") << QByteArray("\"Cfg\",2,3,0,25") << 7 << 9
+                                       << QByteArray("\"Cfg\",2,3,0,25,7,9");
+        QTest::newRow("five parameters") << QByteArray("\"Cfg\",2,3,0,25,4,30") << 7 << 9
+                                         << QByteArray("\"Cfg\",2,3,0,25,4,30");
+    }
+    void loadDevice_pwmWithThreeParameters_keepsElementsFourAndFive() {
+        QFETCH(QByteArray, cfg);
+        QFETCH(int, held4);
+        QFETCH(int, held5);
+        QTemporaryDir dir;
+        test::WindowFixture f("");
+        f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
+        f.board().store.pins[0].pinConfig[4] = uint8_t(held4);
+        f.board().store.pins[0].pinConfig[5] = uint8_t(held5);
+        loadDeviceWithConfig(f, dir, cfg);
+        QCOMPARE(f.board().store.pins[0].deviceDescription, std::string("Dev"));
+        f.click("CheckPAspShowDetails");
+        QCOMPARE(f.text("TextPWMOnLevel"), QString::number(cfg.count(',') == 6 ? 30 : held5));
+        QTEST(savedConfigOfPin0(f, dir), "saved");
+    }
+
+    // Only the pin up-down commits the old pin's pages; a typed pin does not,
+    // and neither does showing a pin: a value the page cannot show stays.
+    void typedPin_afterADeviceLoad_leavesTheOldPinAlone() {
+        QTemporaryDir dir;
+        test::WindowFixture f("");
+        f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
+        loadDeviceWithConfig(f, dir, "\"Cfg\",2,0,0,90,0,31");
+        QCOMPARE(int(f.board().store.pins[0].pinConfig[3]), 90);
+        f.w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.w()));
+        QLineEdit* pin = f.get<QLineEdit>("TextPAspOutput");
+        pin->setFocus();
+        pin->selectAll();
+        QTest::keyClicks(pin, "7");
+        QTest::keyClick(pin, Qt::Key_Tab);
+        QCOMPARE(int(f.board().store.currentPin), 6);
+        QCOMPARE(int(f.board().store.pins[0].pinConfig[3]), 90);
+    }
+
+    void choosingAPin_afterReadAll_leavesTheBoardInSync_data() {
+        QTest::addColumn<bool>("upDown");
+        QTest::newRow("typed") << false;
+        QTest::newRow("up-down") << true;
+    }
+    void choosingAPin_afterReadAll_leavesTheBoardInSync() {
+        QFETCH(bool, upDown);
+        test::WindowFixture f("sim");
+        f.w().simulatedBoard().line().board().memory().pins[0].permanentConfig = {4, 0, 0, 96, 102};
+        f.click("CommandReadAll");
+        QVERIFY(f.waitIdle());
+        QCOMPARE(f.get<QLabel>("LabelBoardState")->text(), QString("Board: in sync"));
+        f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
+        const std::array<uint8_t, 13> before = f.board().store.pins[0].pinConfig;
+        QCOMPARE(int(before[3]), 96);
+        if (upDown) {
+            auto* up = f.get<ui::UpDown>("UpDownPAspOutput")->upButton();
+            for (int i = 0; i < 6; ++i) QTest::mouseClick(up, Qt::LeftButton);
+        } else {
+            f.type("TextPAspOutput", "7");
+        }
+        QVERIFY(f.waitIdle());
+        QCOMPARE(int(f.board().store.currentPin), 6);
+        QVERIFY(f.board().store.pins[0].pinConfig == before);
+        QCOMPARE(f.get<QLabel>("LabelBoardState")->text(), QString("Board: in sync"));
+    }
+
+    // The controls named on the page carry their names and keep their captions.
+    void namedControls_carryTheirNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("LabelDevPin") << "LabelDevPin" << "Device Pin";
+        QTest::newRow("LabelDevDescription") << "LabelDevDescription" << "Device Name";
+        QTest::newRow("LblDDLabel") << "LblDDLabel" << "Definitions Loaded:";
+        QTest::newRow("LabelPAspNrOfAspects") << "LabelPAspNrOfAspects" << "Aspects";
+        QTest::newRow("lblSerial") << "lblSerial" << "Serial";
+        QTest::newRow("LabelPellamParameter(0)") << "LabelPellamParameter(0)" << "Command";
+        QTest::newRow("LabelPellamParameter(1)") << "LabelPellamParameter(1)" << "Output";
+        QTest::newRow("LabelPellamParameter(2)") << "LabelPellamParameter(2)" << "Parameter";
+        QTest::newRow("LabelPellamParameter(3)") << "LabelPellamParameter(3)" << "Message";
+    }
+    void namedControls_carryTheirNames() {
+        QFETCH(QString, name);
+        test::WindowFixture f("");
+        const QList<QLabel*> found = f.w().findChildren<QLabel*>(name);
+        QCOMPARE(found.size(), qsizetype(1));
+        QTEST(found[0]->text(), "caption");
+    }
+
+    // After a pin is shown the parameter headers describe row 0; a row
+    // refreshed afterwards takes them over.
+    void stepHeaders_describeRowZeroAfterShowPin() {
+        test::WindowFixture f("");
+        f.w().tabs()->setCurrentIndex(ui::MainWindow::DeviceConfigTab);
+        ConfigurationStore& s = f.board().store;
+        s.pins[0].aspectConfig = kAspectConfig4x9;
+        s.pins[0].aspects[0].steps[0] = AspectStep{kSetServo, 0, 0, 20, 0, 0};
+        f.w().applyRefreshes({Refresh::AspectGrid, Refresh::AspectDetails});
+        f.click("CheckPAspShowDetails");
+        const InstructionInfo& servo = instructionInfo(kSetServo);
+        QCOMPARE(f.get<QLabel>("LabelPAspHParam1")->text().toStdString(), std::string(servo.par1Label));
+        QCOMPARE(f.get<QLabel>("LabelPAspOffset")->text().toStdString(), std::string(servo.offsetLabel));
+        auto* combo = f.get<QComboBox>("ComboPAspInst(3)");
+        const int waitItem = combo->findData(kWait);
+        QVERIFY(waitItem >= 0);
+        combo->setCurrentIndex(waitItem);
+        emit combo->activated(waitItem);
+        QCOMPARE(f.get<QLabel>("LabelPAspHParam1")->text().toStdString(), std::string(instructionInfo(kWait).par1Label));
+    }
+
     // With and without details, in both shapes and in expert mode (the most
     // controls): the window keeps its default size on a 1366 x 768 screen and
     // every visible text control gets the room it needs, inside its parent.
@@ -685,6 +956,7 @@ private slots:
                                .arg(w->width()).arg(w->height()).arg(need.width()).arg(need.height());
         }
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("; ")));
+        QVERIFY2(f.prompts.entries.empty(), f.prompts.joined().c_str());
     }
 
     void testButton_sendsThroughTheBoardThread_data() {
@@ -742,6 +1014,14 @@ private slots:
         }
         QCOMPARE(framesSince(board.line().log(), mark), expected);
         QCOMPARE(f.prompts.entries.size(), std::size_t(help ? 1 : 0));
+        // The help box: five lines joined by CR LF, no line break at the end.
+        if (help)
+            QCOMPARE(f.prompts.entries[0].text,
+                     std::string("Test = Send Tarvex Set Aspect\r\n"
+                                 "Shift + Test = Send Legacy Pellam Set Aspect\r\n"
+                                 "Control + Test = Send Tarvex Set Aspect, use Address Map\r\n"
+                                 "Shift + Control + Test = Send Legacy Pellam Set Aspect, use Address Map\r\n"
+                                 "Alt + Test = Show this message"));
     }
 };
 

@@ -16,7 +16,7 @@
 using namespace tarvex;
 using namespace tarvex::test;
 
-using Payloads = std::vector<std::vector<int>>;
+Q_DECLARE_METATYPE(tarvex::test::Payloads)
 
 namespace {
 
@@ -222,14 +222,38 @@ private slots:
 
     // ---- Test page
 
+    void matrixButton_sendsTheAspectToEveryTickedOutput_data() {
+        QTest::addColumn<QList<int>>("ticked");
+        QTest::addColumn<int>("aspect");
+        QTest::addColumn<Payloads>("sent");
+        QTest::newRow("two boxes") << QList<int>{0, 3} << 7 << Payloads{{0, 1, 0, 7}, {0, 1, 3, 7}};
+        QTest::newRow("the first and the last box") << QList<int>{9, 0} << 2 << Payloads{{0, 1, 0, 2}, {0, 1, 9, 2}};
+    }
     void matrixButton_sendsTheAspectToEveryTickedOutput() {
+        QFETCH(QList<int>, ticked);
+        QFETCH(int, aspect);
         PagesRig rig(ui::MainWindow::TestTab);
-        QTest::mouseClick(rig.find<QCheckBox>(rig.test(), "ChkMatrix(0)"), Qt::LeftButton);
-        QTest::mouseClick(rig.find<QCheckBox>(rig.test(), "ChkMatrix(3)"), Qt::LeftButton);
+        for (int box : ticked)
+            QTest::mouseClick(rig.find<QCheckBox>(rig.test(), QString("ChkMatrix(%1)").arg(box)), Qt::LeftButton);
         rig.clearLog();
-        click(rig, rig.test(), "CmdSetMatrix(7)");
+        click(rig, rig.test(), QString("CmdSetMatrix(%1)").arg(aspect));
         rig.waitIdle();
-        QCOMPARE(rig.requests(), (Payloads{{0, 1, 0, 7}, {0, 1, 3, 7}}));
+        QTEST(rig.requests(), "sent");
+    }
+
+    // Command, output and parameter go into the message in that order.
+    void pellamSend_sendsTheThreeFieldsInOrder() {
+        PagesRig rig(ui::MainWindow::TestTab);
+        const QStringList typed{"9", "17", "30"};
+        for (int i = 0; i < 3; ++i) type(rig.find<QLineEdit>(rig.test(), QString("TextPellamParameter(%1)").arg(i)), typed[i]);
+        rig.clearLog();
+        click(rig, rig.test(), "CommandSendPellam");
+        rig.waitIdle();
+        const auto frames = rig.frames(sim::FrameKind::Pellam);
+        QVERIFY(!frames.empty());
+        const Payload sent = pellamFields(frames.back());
+        QCOMPARE(Payload(sent.begin() + 1, sent.end()), (Payload{9, 17, 30}));
+        QVERIFY(rig.prompts().entries.empty());
     }
 
     void toggle_alternatesTheAspect() {

@@ -1,6 +1,8 @@
 #include "WindowFixture.h"
 
 #include "BoardContext.h"
+#include "FramePayload.h"
+#include "SimulatedBoardPort.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -132,6 +134,7 @@ private slots:
         QCOMPARE(f.text("TextAddress"), QString("1"));
         f.type("TextGenXaddr", "10");
         QCOMPARE(int(f.board().store.general.moduleExtendedAddress), 9);
+        QCOMPARE(f.text("TextGenXaddr"), QString("10"));
         f.click("CheckKLnumber");
         QCOMPARE(int(f.board().store.numberingBase), 0);
         QCOMPARE(f.text("TextAddress"), QString("0"));
@@ -143,8 +146,35 @@ private slots:
         QCOMPARE(f.text("TextGenPellamaddr"), QString("0"));
         f.click("CheckKLnumber");
         QCOMPARE(f.text("TextAddress"), QString("1"));
+        QCOMPARE(f.text("TextGenXaddr"), QString("10"));
         QCOMPARE(f.get<QLabel>("LabelGenHWCPin")->text(),
                  QString("Pin       1..8         9..16      17..24       25..32"));
+    }
+
+    // Bit 0 of a group's code is its sink driver, bit 1 its source driver,
+    // in the store and in what Write Config sends.
+    void driverBoxes_setTheirOwnBit_data() {
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QList<int>>("codes");
+        QTest::newRow("sink of pins 9..16") << QStringList{"ChkGenHWCSink(1)"} << QList<int>{0, 1, 0, 0};
+        QTest::newRow("source of pins 17..24") << QStringList{"ChkGenHWCSource(2)"} << QList<int>{0, 0, 2, 0};
+        QTest::newRow("both of pins 1..8") << QStringList{"ChkGenHWCSource(0)", "ChkGenHWCSink(0)"}
+                                           << QList<int>{3, 0, 0, 0};
+    }
+    void driverBoxes_setTheirOwnBit() {
+        QFETCH(QStringList, boxes);
+        QFETCH(QList<int>, codes);
+        WindowFixture f;
+        const auto& stored = f.board().store.general.hardwareConfig;
+        QCOMPARE((QList<int>{stored[0], stored[1], stored[2], stored[3]}), (QList<int>{0, 0, 0, 0}));
+        for (const QString& box : boxes) f.click(box);
+        QCOMPARE((QList<int>{stored[0], stored[1], stored[2], stored[3]}), codes);
+        f.w().simulatedBoard().line().log().clear();
+        f.click("CommandGenHWCWrite");
+        QVERIFY(f.waitIdle());
+        QCOMPARE(test::requestPayloads(f.w().simulatedBoard().line().log()),
+                 (test::Payloads{{96, 1, codes[0], codes[1], codes[2], codes[3]}}));
+        QVERIFY(f.prompts.entries.empty());
     }
 
     void addressRange_isRedOnOverflow() {
@@ -195,6 +225,7 @@ private slots:
         // A cancelled dialog changes nothing. The unsaved edits are given up
         // when asked.
         f.prompts.answers = {PromptAnswer::Discard, PromptAnswer::Discard};
+        f.prompts.paths = {""};
         f.click("CommandLoad");
         QCOMPARE(f.text("TextGenDCCAddress"), QString("7"));
         f.prompts.paths = {path};
@@ -219,6 +250,7 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(bool, saves);
         WindowFixture f("");
+        if (saves) f.prompts.paths = {""};  // the dialog is cancelled
         QTest::mousePress(f.get<QWidget>("CommandSave"), Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers));
         QTest::mouseRelease(f.get<QWidget>("CommandSave"), Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers));
         QCoreApplication::processEvents();

@@ -220,6 +220,7 @@ private slots:
         });
         QTest::keyClick(w, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QVERIFY2(opened, qPrintable(dialog + " did not open"));
+        QVERIFY2(f.prompts.entries.empty(), f.prompts.joined().c_str());
     }
 
     // The Event Control page from its pin box: the ON row, then the OFF row.
@@ -239,6 +240,7 @@ private slots:
         }
         QCOMPARE(walk, (QStringList{"TextECon(0)", "TextECon(1)", "TextECon(2)", "TextECon(3)", "TextECoff(0)",
                                     "TextECoff(1)", "TextECoff(2)", "TextECoff(3)", "CommandECReadSingle"}));
+        QVERIFY2(f.prompts.entries.empty(), f.prompts.joined().c_str());  // leaving a box is no error
     }
 
     // The General page from the port box: the LED boxes as they stand, the
@@ -265,6 +267,7 @@ private slots:
         QVERIFY2(first >= 0, qPrintable(walk.join(' ')));
         QCOMPARE(walk.mid(first, leds.size()), leds);
         QVERIFY2(walk.contains("CommandGenSerialWrite"), qPrintable(walk.join(' ')));
+        QVERIFY2(f.prompts.entries.empty(), f.prompts.joined().c_str());
     }
 };
 

@@ -114,6 +114,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w->running(), 20000);
         w->findChild<QTableWidget*>("TableLayoutBoards")->selectRow(0);
         f.prompts.paths.push_back((dir.path() + "/layout.json").toStdString());
+        f.prompts.answers.push_back(PromptAnswer::Cancel);
         w->findChild<QPushButton*>("CommandLayoutRestore")->click();
         QVERIFY(!w->running());
         QCOMPARE(f.prompts.entries.size(), std::size_t(1));

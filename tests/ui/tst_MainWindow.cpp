@@ -131,7 +131,8 @@ private slots:
     }
 
     void startUp_withoutTheDeviceFileAsksForOneAndGoesOn() {
-        test::RecordingPrompts prompts;  // the file dialog is cancelled
+        test::RecordingPrompts prompts;
+        prompts.paths = {""};  // the file dialog is cancelled
         ui::MainWindowOptions o;
         o.prompts = &prompts;
         o.systemPorts = false;
@@ -230,7 +231,8 @@ private slots:
 
     void extendedAddressing_asksFirst() {
         WindowFixture f("");
-        f.click("CheckXaddress");  // the recorded prompts answer Cancel
+        f.prompts.answers = {PromptAnswer::Cancel};
+        f.click("CheckXaddress");
         QCOMPARE(f.prompts.texts(), std::vector<std::string>{linkmsg::kXaddrWarning});
         QVERIFY(!f.get<QCheckBox>("CheckXaddress")->isChecked());
         QVERIFY(!f.get<QWidget>("txtXaddr")->isVisible());

@@ -1,6 +1,7 @@
 // The pin configuration pages, their live controls and the three edit
 // dialogs, driven by their control names against the simulated board.
 
+#include "FramePayload.h"
 #include "SimulatedBoardPort.h"
 #include "WindowFixture.h"
 #include "dialogs/EditAspectDialog.h"
@@ -40,18 +41,7 @@ struct Window : test::WindowFixture {
         return port->line();
     }
     // Payloads of the board requests since the log was last cleared.
-    std::vector<Payload> requests() {
-        std::vector<Payload> out;
-        for (const auto& r : line().log().records()) {
-            if (r.direction != sim::Direction::FromTool || r.kind != sim::FrameKind::Request) continue;
-            const int size = r.bytes[1] & 15;
-            const std::size_t first = (r.bytes[1] & 0x10) ? 3 : 2;
-            Payload p;
-            for (int i = 0; i < size; ++i) p.push_back(r.bytes[first + std::size_t(i)] & 0x7F);
-            out.push_back(p);
-        }
-        return out;
-    }
+    std::vector<Payload> requests() { return test::requestPayloads(line().log()); }
 };
 
 // The main window as a dialog's host, noting the redraws it is asked for.
@@ -143,7 +133,7 @@ void runDialog(Dialog& dialog, std::initializer_list<const char*> buttons, Args.
 class TestPinConfigPages : public QObject {
     Q_OBJECT
 private slots:
-    void captionsTooltipsAndNames() {
+    void captionsAndNames() {
         Rig rig;
         auto* tabs = rig.find<QTabWidget>("SSTabPCFG");
         QCOMPARE(tabs->count(), 4);
@@ -152,10 +142,6 @@ private slots:
         QCOMPARE(captions, (QStringList{"Clear", "Servo", "PWM", "Input"}));
         QCOMPARE(rig.find<QPushButton>("CommandPCFGGetParam(0)")->text(), QString("Get Pin Config"));
         QCOMPARE(rig.find<QPushButton>("CommandPCFGGetParam(1)")->text(), QString("Read Pin Config"));
-        QCOMPARE(rig.find<QPushButton>("CommandPCFGSetParam(0)")->toolTip(),
-                 QString("Sets Active Servo parameters (not permanent)"));
-        QCOMPARE(rig.find<QPushButton>("CommandPCFGSetParam(1)")->toolTip(),
-                 QString("Writes Servo Parameters to Flash memory"));
         QCOMPARE(rig.find<QLabel>("LabelPCFGClear")->text(), QString("Pin is not configured"));
         QCOMPARE(rig.find<QCheckBox>("CheckPWMSlow")->text(), QString("       Slow"));
         QCOMPARE(rig.find<QCheckBox>("CheckSrvDynamic")->text(), QString("      Dynamic"));

@@ -83,28 +83,43 @@ private slots:
         QCOMPARE(gui.texts(), (std::vector<std::string>{"Erasing", "Really?"}));
         QCOMPARE(gui.askedOn, (std::vector<QThread*>{QThread::currentThread(), QThread::currentThread()}));
         // On the GUI thread itself the question is asked directly.
-        QCOMPARE(prompts.ask("Here?", PromptButtons::OkCancel), PromptAnswer::Cancel);
+        gui.answers = {PromptAnswer::Ok};
+        QCOMPARE(prompts.ask("Here?", PromptButtons::OkCancel), PromptAnswer::Ok);
         QCOMPARE(gui.askedOn.size(), std::size_t(3));
     }
 
+    // A question still waiting when the window closes is either shown or,
+    // after shutDown, given the answer that changes nothing.
     void destroyedWhileAJobWaitsOnAQuestion_doesNotDeadlock_data() {
         QTest::addColumn<bool>("shutDown");
-        QTest::newRow("asked during the close") << false;
-        QTest::newRow("refused after shutDown") << true;
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("given");   // the user's answer when it is shown
+        QTest::addColumn<int>("answer");
+        QTest::newRow("OK/Cancel asked during the close")
+            << false << int(PromptButtons::OkCancel) << int(PromptAnswer::Ok) << int(PromptAnswer::Ok);
+        QTest::newRow("OK/Cancel refused after shutDown")
+            << true << int(PromptButtons::OkCancel) << int(PromptAnswer::Ok) << int(PromptAnswer::Cancel);
+        QTest::newRow("Yes/No asked during the close")
+            << false << int(PromptButtons::YesNo) << int(PromptAnswer::Yes) << int(PromptAnswer::Yes);
+        QTest::newRow("Yes/No refused after shutDown")
+            << true << int(PromptButtons::YesNo) << int(PromptAnswer::Yes) << int(PromptAnswer::No);
     }
     void destroyedWhileAJobWaitsOnAQuestion_doesNotDeadlock() {
         QFETCH(bool, shutDown);
+        QFETCH(int, buttons);
+        QFETCH(int, given);
+        QFETCH(int, answer);
         ThreadRecordingPrompts gui;
-        gui.answers = {PromptAnswer::Ok};
+        if (!shutDown) gui.answers = {PromptAnswer(given)};
         QObject guiObject;
         GuiThreadPrompts prompts(gui, &guiObject);
         QSemaphore aboutToAsk;
-        PromptAnswer answer = PromptAnswer::Yes;
+        PromptAnswer got = PromptAnswer(given);
         bool secondJobRan = false;
         auto worker = std::make_unique<BoardWorker>();
         worker->post([&] {
             aboutToAsk.release();
-            answer = prompts.ask("Erase?", PromptButtons::OkCancel);
+            got = prompts.ask("Erase?", PromptButtons(buttons));
         });
         worker->post([&] { secondJobRan = true; });
         // No event is processed here: the question is still queued when the worker goes.
@@ -112,13 +127,8 @@ private slots:
         if (shutDown) prompts.shutDown();
         worker.reset();
         QVERIFY(!secondJobRan);
-        if (shutDown) {
-            QCOMPARE(answer, PromptAnswer::Cancel);
-            QVERIFY(gui.entries.empty());
-        } else {
-            QCOMPARE(answer, PromptAnswer::Ok);
-            QCOMPARE(gui.texts(), std::vector<std::string>{"Erase?"});
-        }
+        QCOMPARE(int(got), answer);
+        QCOMPARE(gui.texts(), shutDown ? std::vector<std::string>{} : std::vector<std::string>{"Erase?"});
     }
 };
 

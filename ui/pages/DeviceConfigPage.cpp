@@ -32,6 +32,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tarvex::ui {
 
 namespace {
@@ -71,6 +73,12 @@ private:
     std::function<void()> m_action;
 };
 
+void retainSizeWhenHidden(QWidget* w) {
+    QSizePolicy p = w->sizePolicy();
+    p.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(p);
+}
+
 template <typename W>
 void setQuietly(W* w, const QString& text) {
     const QSignalBlocker block(w);
@@ -86,7 +94,13 @@ DeviceConfigPage::DeviceConfigPage(PageHost& host, QWidget* parent, DeviceList* 
     // pin and its aspect, its steps, its configuration, then the device
     // library and the transactions.
     QWidget* pinGroup = buildPinGroup();
-    m_grid = new StepGrid(host, this);
+    // The step grid is the detail frame: "Show Details" shows and hides it whole.
+    m_stepFrame = new QGroupBox(QStringLiteral("AspDetails"), this);
+    m_stepFrame->setObjectName(QStringLiteral("FrameAspdetails"));
+    auto* stepFrameLayout = new QVBoxLayout(m_stepFrame);
+    stepFrameLayout->setContentsMargins(6, 0, 6, 2);
+    m_grid = new StepGrid(host, m_stepFrame);
+    stepFrameLayout->addWidget(m_grid);
     connect(m_grid, &StepGrid::stepLabelClicked, this, &DeviceConfigPage::openStepTools);
     connect(m_grid, &StepGrid::stepToolsRequested, this, &DeviceConfigPage::openStepTools);
     m_pinConfigContainer = new QWidget(this);
@@ -110,11 +124,16 @@ DeviceConfigPage::DeviceConfigPage(PageHost& host, QWidget* parent, DeviceList* 
     // The configuration pages go under the steps: side by side they would
     // not fit a 1366-pixel screen.
     auto* middle = new QVBoxLayout;
-    middle->addWidget(m_grid);
+    middle->addWidget(m_stepFrame);
     middle->addWidget(m_pinConfigContainer);
     middle->addStretch(1);
+    // What "Show Details" and the expert mode hide keeps its room, so that
+    // the page (and the window) never changes size when they are switched.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_stepFrame, m_pinConfigContainer})
+        retainSizeWhenHidden(w);
 
     auto* page = new QHBoxLayout(this);
+    page->setContentsMargins(4, 2, 4, 2);
     page->addLayout(left);
     page->addLayout(middle, 1);
 
@@ -166,7 +185,7 @@ QWidget* DeviceConfigPage::buildPinGroup() {
     connect(MouseDownFilter::install(m_test), &MouseDownFilter::pressed, this, &DeviceConfigPage::testPressed);
 
     auto* shapeRow = new QHBoxLayout;
-    shapeRow->addWidget(namedLabel("LabelPAspConf", "Aspects", box));
+    shapeRow->addWidget(namedLabel("LabelPAspNrOfAspects", "Aspects", box));
     m_shape = new QButtonGroup(box);
     for (int i = 0; i < 3; ++i) {
         m_shapeOptions[i] = new QRadioButton(QString::fromLatin1(aspectOptionCaption(i)), box);
@@ -175,6 +194,9 @@ QWidget* DeviceConfigPage::buildPinGroup() {
         shapeRow->addWidget(m_shapeOptions[i]);
     }
     shapeRow->addStretch(1);
+    m_showDetails = new QCheckBox(QStringLiteral("Show &Details"), box);
+    m_showDetails->setObjectName(QStringLiteral("CheckPAspShowDetails"));
+    shapeRow->addWidget(m_showDetails);
     grid->addLayout(shapeRow, 3, 0, 1, 4);
 
     m_countHeading = namedLabel("LabelPASPAdrCnt", "Nr Of Addresses", box);
@@ -186,17 +208,28 @@ QWidget* DeviceConfigPage::buildPinGroup() {
     m_pellamCount = new NumberField(QStringLiteral("TextPaspPellamn"), QStringLiteral("UpDownPaspPellamn"), box);
     m_pellamCount->setRange(0, kPellamCountMax);
     m_pellamCount->lineEdit()->setToolTip(QStringLiteral("Nr of Serial addresses assigned to Pin"));
-    auto* counts = new QHBoxLayout;
-    counts->addWidget(m_dccCount);
-    counts->addWidget(m_xdccCount);
-    counts->addWidget(m_pellamCount);
-    counts->addStretch(1);
-    grid->addWidget(m_countHeading, 4, 0, 1, 2);
+    // Each box under a small caption of its kind; a box that hides leaves
+    // its place empty, so that the others do not move into it.
+    auto* counts = new QGridLayout;
+    counts->setVerticalSpacing(0);
+    const char* countCaptions[] = {"DCC", "X-DCC", "Serial"};
+    NumberField* countFields[] = {m_dccCount, m_xdccCount, m_pellamCount};
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    for (int i = 0; i < 3; ++i) {
+        auto* caption = namedLabel(nullptr, countCaptions[i], box);
+        caption->setFont(small);
+        caption->setBuddy(countFields[i]->lineEdit());
+        m_countCaptions[std::size_t(i)] = caption;
+        retainSizeWhenHidden(caption);
+        retainSizeWhenHidden(countFields[i]);
+        counts->addWidget(caption, 0, i);
+        counts->addWidget(countFields[i], 1, i);
+    }
+    counts->setColumnStretch(3, 1);
+    retainSizeWhenHidden(m_countHeading);
+    grid->addWidget(m_countHeading, 4, 0, 1, 2, Qt::AlignBottom);
     grid->addLayout(counts, 4, 2, 1, 2);
-
-    m_showDetails = new QCheckBox(QStringLiteral("Show &Details"), box);
-    m_showDetails->setObjectName(QStringLiteral("CheckPAspShowDetails"));
-    grid->addWidget(m_showDetails, 5, 0, 1, 4);
     grid->setColumnStretch(3, 1);
 
     connect(MouseDownFilter::install(pinLabel), &MouseDownFilter::pressed, this, [this](const MouseDown& d) {
@@ -209,6 +242,8 @@ QWidget* DeviceConfigPage::buildPinGroup() {
             &DeviceConfigPage::openPinTools);
     connect(KeyboardMenuFilter::install(m_aspect->lineEdit()), &KeyboardMenuFilter::requested, this,
             &DeviceConfigPage::openAspectTools);
+    m_pin->setSteps(NumberField::Steps::Delegated);
+    connect(m_pin, &NumberField::stepped, this, &DeviceConfigPage::stepPin);
     connect(m_pin, &NumberField::committed, this, &DeviceConfigPage::commitPinBox);
     connect(m_aspect, &NumberField::committed, this, &DeviceConfigPage::commitAspectBox);
     connect(m_init, &NumberField::committed, this, [this](int v) {
@@ -243,21 +278,24 @@ QWidget* DeviceConfigPage::buildPinGroup() {
 }
 
 QWidget* DeviceConfigPage::buildAddressGroup() {
-    m_details = new QGroupBox(this);
-    m_details->setObjectName(QStringLiteral("FrameAspdetails"));
-    auto* grid = new QGridLayout(m_details);
-    const char* headings[] = {"Serial", "B-DCC", "X-DCC"};
-    for (int i = 0; i < 3; ++i) grid->addWidget(namedLabel(nullptr, headings[i], m_details), 0, i);
-    m_serialAddress = namedLabel("lblSerialAddress", "-", m_details);
-    m_dccAddress = namedLabel("lblDCCAddress", "-", m_details);
-    m_xdccAddress = namedLabel("lblXDCCAddress", "-", m_details);
-    m_pinAddress = namedLabel("lblPinAddress", "0.0", m_details);
+    // The pin's first addresses: shown whatever "Show Details" says.
+    auto* box = new QGroupBox(this);
+    box->setObjectName(QStringLiteral("groupPinAddresses"));
+    auto* grid = new QGridLayout(box);
+    grid->setVerticalSpacing(2);
+    grid->addWidget(namedLabel("lblSerial", "Serial", box), 0, 0);
+    grid->addWidget(namedLabel(nullptr, "B-DCC", box), 0, 1);
+    grid->addWidget(namedLabel(nullptr, "X-DCC", box), 0, 2);
+    m_serialAddress = namedLabel("lblSerialAddress", "-", box);
+    m_dccAddress = namedLabel("lblDCCAddress", "-", box);
+    m_xdccAddress = namedLabel("lblXDCCAddress", "-", box);
+    m_pinAddress = namedLabel("lblPinAddress", "0.0", box);
     grid->addWidget(m_serialAddress, 1, 0);
     grid->addWidget(m_dccAddress, 1, 1);
     grid->addWidget(m_xdccAddress, 1, 2);
     grid->addWidget(m_pinAddress, 1, 3);
     grid->setColumnStretch(4, 1);
-    return m_details;
+    return box;
 }
 
 QWidget* DeviceConfigPage::buildDeviceGroup() {
@@ -279,20 +317,24 @@ QWidget* DeviceConfigPage::buildDeviceGroup() {
     grid->addWidget(save, 1, 1);
     grid->addWidget(reload, 1, 2);
 
-    grid->addWidget(namedLabel(nullptr, "Definitions Loaded:", box), 2, 0);
+    grid->addWidget(namedLabel("LblDDLabel", "Definitions Loaded:", box), 2, 0);
     m_ddVersion = namedLabel("lblDDVersion", kNoDefinitionsLoaded, box);
     m_ddVersion->setWordWrap(true);
     grid->addWidget(m_ddVersion, 2, 1, 1, 2);
 
-    grid->addWidget(namedLabel("LabelDevicePin", "Device Pin", box), 3, 0);
+    // The head pin and the device's name share a row.
+    auto* head = new QHBoxLayout;
+    head->addWidget(namedLabel("LabelDevPin", "Device Pin", box));
     m_devicePin = new QLineEdit(box);
     m_devicePin->setObjectName(QStringLiteral("TextDevicePin"));
     m_devicePin->setMaximumWidth(m_devicePin->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
-    grid->addWidget(m_devicePin, 3, 1);
-    grid->addWidget(namedLabel("LabelDeviceDescription", "Device Name", box), 4, 0);
+    head->addWidget(m_devicePin);
+    head->addSpacing(8);
+    head->addWidget(namedLabel("LabelDevDescription", "Device Name", box));
     m_deviceDescription = new QLineEdit(box);
     m_deviceDescription->setObjectName(QStringLiteral("TextDeviceDescription"));
-    grid->addWidget(m_deviceDescription, 4, 1, 1, 2);
+    head->addWidget(m_deviceDescription, 1);
+    grid->addLayout(head, 3, 0, 1, 3);
 
     connect(load, &QPushButton::clicked, this, &DeviceConfigPage::loadDevice);
     connect(save, &QPushButton::clicked, this, &DeviceConfigPage::saveDevice);
@@ -355,11 +397,12 @@ void DeviceConfigPage::showPin() {
     showDeviceGroup(false);
     setQuietly(m_aspectDescription, fromStoreText(v.aspectDescription));
     m_aspect->setText(QString::fromStdString(v.aspectText));
+    m_aspect->lineEdit()->setModified(false);
     m_init->setText(QString::fromStdString(v.initText));
     m_dccCount->setText(QString::fromStdString(v.dccCountText));
     m_xdccCount->setText(QString::fromStdString(v.xdccCountText));
     m_pellamCount->setText(QString::fromStdString(v.pellamCountText));
-    m_grid->refreshAllRows();
+    // The step rows are drawn once, by applyShape, with the shape's row count.
     {
         const QSignalBlocker block(m_shape);
         m_shapeOptions[v.shapeOption]->setChecked(true);
@@ -397,7 +440,7 @@ void DeviceConfigPage::applyShape(int option) {
 void DeviceConfigPage::applyDetails() {
     const ConfigurationStore& s = m_host.board().store;
     const DetailsView v = detailsView(showDetails(), s.expertMode, m_shape->checkedId());
-    m_details->setVisible(v.details);
+    m_stepFrame->setVisible(v.details);
     m_pinConfigContainer->setVisible(v.details);
     m_pinConfig->applyDetailView(v.details);
     m_readAsps->setVisible(v.expertButtons);
@@ -413,6 +456,9 @@ void DeviceConfigPage::applyDetailView() {
     m_dccCount->setVisible(v.dcc);
     m_xdccCount->setVisible(v.xdcc);
     m_pellamCount->setVisible(v.pellam);
+    m_countCaptions[0]->setVisible(v.dcc);
+    m_countCaptions[1]->setVisible(v.xdcc);
+    m_countCaptions[2]->setVisible(v.pellam);
     m_countHeading->setVisible(v.heading);
 }
 
@@ -436,8 +482,10 @@ void DeviceConfigPage::refreshDeviceList() {
 }
 
 void DeviceConfigPage::commitAll() {
-    m_grid->commitVisibleRows();
     m_pinConfig->commitAll();
+    m_grid->commitVisibleRows();
+    // Only a typed aspect is pending; a shown one is the store's already.
+    if (m_aspect->isVisibleTo(this) && m_aspect->lineEdit()->isModified()) m_aspect->commitTyped();
 }
 
 void DeviceConfigPage::showConfigurationPage() { m_pinConfig->showConfigurationPage(); }
@@ -475,10 +523,17 @@ bool DeviceConfigPage::busy() {
     return true;
 }
 
+void DeviceConfigPage::stepPin(int delta) {
+    if (busy()) return;
+    // The up-down moves to another pin: every pending edit belongs to the
+    // pin that is still selected. A typed pin commits nothing of the old one.
+    const int from = std::clamp(m_pin->value(), m_pin->spinnerMin(), m_pin->spinnerMax());
+    commitAll();
+    commitPinBox(std::clamp(from + delta, m_pin->spinnerMin(), m_pin->spinnerMax()));
+}
+
 void DeviceConfigPage::commitPinBox(int value) {
     if (busy()) return;
-    // Every pending edit belongs to the pin that is still selected.
-    commitAll();
     ConfigurationStore& s = m_host.board().store;
     m_pin->setValue(commitPin(s, value));
     refreshAddressDisplays();
@@ -492,6 +547,7 @@ void DeviceConfigPage::commitAspectBox(int value) {
     // The rows still show the old aspect: their pending entries go there.
     m_grid->commitVisibleRows();
     m_aspect->setValue(commitAspect(m_host.board().store, value, m_aspect->spinnerMax()));
+    m_aspect->lineEdit()->setModified(false);
     showPin();
     applyDetailView();
 }

@@ -63,6 +63,7 @@ private:
     // True while a board job owns the store; the page is redrawn after it.
     bool busy();
     void commitPinBox(int value);
+    void stepPin(int delta);
     void commitAspectBox(int value);
     void applyShape(int option);
     void applyDetailView();
@@ -92,10 +93,11 @@ private:
     QButtonGroup* m_shape;
     std::array<QRadioButton*, 3> m_shapeOptions{};
     QLabel* m_countHeading;
+    std::array<QLabel*, 3> m_countCaptions{};  // "DCC", "X-DCC", "Serial" over the boxes
     NumberField* m_dccCount;
     NumberField* m_xdccCount;
     NumberField* m_pellamCount;
-    QGroupBox* m_details;
+    QGroupBox* m_stepFrame;  // FrameAspdetails: the step grid
     QLabel* m_serialAddress;
     QLabel* m_dccAddress;
     QLabel* m_xdccAddress;

@@ -27,6 +27,9 @@ namespace tarvex::ui {
 
 namespace {
 
+// Narrow margins inside the pages: the window's height is the sum of every row.
+const QMargins kPageMargins(6, 4, 6, 4);
+
 constexpr const char* kJumpTip = "Jump to target position immediately, override dynamic parameters";
 constexpr const char* kDynamicTip = "If checked, use active dynamic parameters, else go directly to position";
 constexpr const char* kSliderTip = "Move slider for target position";
@@ -137,10 +140,19 @@ PinConfigPages::PinConfigPages(PageHost& host, QWidget* parent) : QWidget(parent
     buildInputPage();
     connect(m_tabs, &QTabWidget::currentChanged, this, &PinConfigPages::choosePage);
 
-    auto* layout = new QVBoxLayout(this);
+    // The four buttons stand beside the pages: under them they would cost
+    // a row of the window's height.
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tabs, 1);
-    layout->addWidget(buildButtons());
+    layout->addWidget(buildButtons(), 0, Qt::AlignTop);
+    // Shown with the details, and the permanent-set buttons in expert mode:
+    // their room stays, so that the page does not change size with them.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_tabs, m_getParam[0], m_getParam[1], m_setParam[0], m_setParam[1]}) {
+        QSizePolicy p = w->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(p);
+    }
 }
 
 // ---- building
@@ -175,16 +187,18 @@ void PinConfigPages::buildClearPage() {
 void PinConfigPages::buildServoPage() {
     auto* page = new QWidget(m_tabs);
     auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(kPageMargins);
     auto* top = new QHBoxLayout;
     outer->addLayout(top);
 
     auto* grid = makeBoxGrid();
     top->addLayout(grid);
-    const char* left[] = {"TextSrvInitPos", "TextMidpoint", "TextSrvAntiMass",
-                          "TextSrvFriction", "TextSrvMaxSpd", "TextSrvMaxAccel"};
-    const char* right[] = {"TextBounceDown", "TextBounceDownFactor", "TextBounceUp", "TextBounceUpFactor"};
-    for (int i = 0; i < 6; ++i) addBox(grid, i, 0, left[i]);
-    for (int i = 0; i < 4; ++i) addBox(grid, i, 2, right[i]);
+    // Two columns of five: as low as the range and flag boxes beside them.
+    const char* left[] = {"TextSrvInitPos", "TextMidpoint", "TextSrvAntiMass", "TextSrvFriction", "TextSrvMaxSpd"};
+    const char* right[] = {"TextSrvMaxAccel", "TextBounceDown", "TextBounceDownFactor", "TextBounceUp",
+                           "TextBounceUpFactor"};
+    for (int i = 0; i < 5; ++i) addBox(grid, i, 0, left[i]);
+    for (int i = 0; i < 5; ++i) addBox(grid, i, 2, right[i]);
     grid->setColumnMinimumWidth(2, 12);
     // "Initial Position" takes the slider's value on a double-click.
     connect(MouseDownFilter::install(field("TextSrvInitPos")->lineEdit()), &MouseDownFilter::doubleClicked, this,
@@ -212,11 +226,11 @@ void PinConfigPages::buildServoPage() {
     }
     flags->addWidget(m_initialised);
     flags->addStretch(1);
-    // Below the bounce boxes, where it does not change the page's height.
+    // Beside the flags, where it does not change the page's height.
     m_servoWarning = makeWarning(page, "LabelSrvHWCWarn");
     m_servoWarning->setWordWrap(true);
-    grid->addWidget(m_servoWarning, 4, 2, 2, 2, Qt::AlignTop);
-    top->addStretch(1);
+    m_servoWarning->setMinimumWidth(m_servoWarning->fontMetrics().horizontalAdvance(QStringLiteral("Configuration Mismatch")));
+    top->addWidget(m_servoWarning, 1, Qt::AlignTop);
 
     const LiveRow servo = makeLiveRow(page, outer,
                                       {"TextPosition", "CommandSrvLevel", "CommandStopSrv", "CheckSrvDynamic",
@@ -236,6 +250,7 @@ void PinConfigPages::buildServoPage() {
 void PinConfigPages::buildPwmPage() {
     auto* page = new QWidget(m_tabs);
     auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(kPageMargins);
     auto* top = new QHBoxLayout;
     outer->addLayout(top);
 
@@ -291,6 +306,7 @@ void PinConfigPages::buildPwmPage() {
 void PinConfigPages::buildInputPage() {
     auto* page = new QWidget(m_tabs);
     auto* outer = new QHBoxLayout(page);
+    outer->setContentsMargins(kPageMargins);
     auto* grid = makeBoxGrid();
     outer->addLayout(grid);
     addBox(grid, 0, 0, "TextInputDelay(0)");
@@ -310,7 +326,7 @@ void PinConfigPages::buildInputPage() {
 
 QWidget* PinConfigPages::buildButtons() {
     auto* box = new QWidget(this);
-    auto* row = new QHBoxLayout(box);
+    auto* row = new QVBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     const char* get[] = {"Get Pin Config", "Read Pin Config"};
     const char* set[] = {"Set Pin Config", "Write Pin Config"};
@@ -345,7 +361,11 @@ void PinConfigPages::showConfigurationPage() {
         const QSignalBlocker block(m_tabs);
         m_tabs->setCurrentIndex(static_cast<int>(*v.page));
     }
-    for (const ParameterBoxValue& b : v.boxes) field(b.box->control)->setValue(b.shown);
+    for (const ParameterBoxValue& b : v.boxes) {
+        NumberField* f = field(b.box->control);
+        f->setValue(b.shown);
+        f->lineEdit()->setModified(false);  // what the store holds is nothing pending
+    }
     switch (*v.page) {
     case PinConfigPage::Servo: {
         const QSignalBlocker blockSlider(m_sliderServo);
@@ -405,6 +425,7 @@ void PinConfigPages::choosePage(int index) {
 }
 
 void PinConfigPages::boxCommitted(const PinParameterBox& box, int value) {
+    if (NumberField* f = field(box.control)) f->lineEdit()->setModified(false);
     editPin([&box, value](PinRecord& r) {
         // A box left after its page was replaced (another tab, another type)
         // must not write into a configuration it does not belong to.
@@ -421,7 +442,14 @@ void PinConfigPages::boxTextEdited(const PinParameterBox& box, const QString& te
 void PinConfigPages::commitAll() {
     const int tab = m_tabs->currentIndex();
     if (tab < 0 || tab >= kPinConfigPageCount) return;
-    for (const PinParameterBox* b : commitAllBoxes(static_cast<PinConfigPage>(tab))) field(b->control)->commitTyped();
+    // Only what was typed is pending: a box that shows the store is not
+    // committed again, so a value it cannot show stays as it is stored.
+    for (const PinParameterBox* b : commitAllBoxes(static_cast<PinConfigPage>(tab))) {
+        NumberField* f = field(b->control);
+        if (!f->lineEdit()->isModified()) continue;
+        f->commitTyped();
+        f->lineEdit()->setModified(false);
+    }
 }
 
 void PinConfigPages::servoFlagsClicked() {

@@ -32,6 +32,22 @@ constexpr const char* kFieldStartTexts[kStepFields] = {"00", "000", "00", "0"};
 constexpr const char* kHelpToolTip = "Double-click for help-tool";
 constexpr int kColumnStep = 0, kColumnInstruction = 1, kColumnFade = 2, kColumnFirstField = 3, kColumnTime = 7;
 
+// A redraw touches only what differs: an end-of-job redraw of nine rows then
+// costs no relayout or repaint where nothing changed.
+void setTextIfDifferent(QLabel* l, const QString& text) {
+    if (l->text() != text) l->setText(text);
+}
+void setTextIfDifferent(QLineEdit* e, const QString& text) {
+    // A modified box gets the text anyway: setText also ends its modified state.
+    if (e->text() != text || e->isModified()) e->setText(text);
+}
+void setBaseIfDifferent(QLineEdit* e, const QColor& colour) {
+    if (e->palette().color(QPalette::Base) == colour) return;
+    QPalette p = e->palette();
+    p.setColor(QPalette::Base, colour);
+    e->setPalette(p);
+}
+
 QString indexed(const char* name, int i) { return QStringLiteral("%1(%2)").arg(QString::fromLatin1(name)).arg(i); }
 
 QLabel* header(const char* name, const char* text, QWidget* parent) {
@@ -54,7 +70,7 @@ StepGrid::StepGrid(PageHost& host, QWidget* parent)
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(2);
+    grid->setVerticalSpacing(1);
     grid->addWidget(m_headStep, 0, kColumnStep);
     grid->addWidget(m_headInstruction, 0, kColumnInstruction);
     grid->addWidget(m_headFade, 0, kColumnFade);
@@ -113,6 +129,9 @@ StepGrid::StepGrid(PageHost& host, QWidget* parent)
     }
     grid->setColumnStretch(kColumnTime + 1, 1);
     grid->setRowStretch(kStepRows + 1, 1);
+    // Room for all nine rows whatever the shape shows, so that the page
+    // keeps its size when the shape changes.
+    setMinimumHeight(sizeHint().height());
 }
 
 AspectStep& StepGrid::step(int row) {
@@ -126,7 +145,9 @@ int StepGrid::numberingBase() const { return m_host.board().store.numberingBase;
 void StepGrid::refreshRow(int row) { show(row, tarvex::refreshRow(step(row), currentPin(), numberingBase())); }
 
 void StepGrid::refreshAllRows() {
-    for (int r = 0; r < kStepRows; ++r) refreshRow(r);
+    // The rows are independent; drawn last to first, the shared parameter
+    // headers end up describing row 0.
+    for (int r = kStepRows - 1; r >= 0; --r) refreshRow(r);
 }
 
 void StepGrid::show(int row, const StepRowView& view, int committedField) {
@@ -140,20 +161,19 @@ void StepGrid::show(int row, const StepRowView& view, int committedField) {
         w.fade->setChecked(view.fadeChecked);
     }
     w.fade->setVisible(view.fadeAllowed && row < m_visibleRows);
+    const QColor usedBase = palette().color(QPalette::Base), unusedBase = palette().color(QPalette::Button);
     for (int f = 0; f < kStepFields; ++f) {
         QLineEdit* e = w.fields[f];
         // A commit of one box leaves what is typed in the others to their own commits.
         if (committedField < 0 || committedField == f || !view.used[f]) {
             const QSignalBlocker block(e);
-            e->setText(QString::fromStdString(view.texts[f]));
+            setTextIfDifferent(e, QString::fromStdString(view.texts[f]));
         }
-        QPalette p = e->palette();
-        p.setColor(QPalette::Base, palette().color(view.used[f] ? QPalette::Base : QPalette::Button));
-        e->setPalette(p);
-        m_headFields[f]->setText(QString::fromStdString(view.headers[f]));
+        setBaseIfDifferent(e, view.used[f] ? usedBase : unusedBase);
+        setTextIfDifferent(m_headFields[f], QString::fromStdString(view.headers[f]));
     }
-    m_headFade->setText(QString::fromStdString(view.fadeHeader));
-    w.time->setText(QString::fromStdString(view.duration));
+    setTextIfDifferent(m_headFade, QString::fromStdString(view.fadeHeader));
+    setTextIfDifferent(w.time, QString::fromStdString(view.duration));
 }
 
 void StepGrid::setVisibleRows(int count) {
@@ -182,14 +202,19 @@ void StepGrid::refreshRowLater(int row) {
 void StepGrid::commit(int row, StepField field) {
     // While a job owns the store, the typed text waits for the next commit.
     if (m_host.boardBusy()) return;
-    const int entry = integerValue(m_rows[row].fields[int(field)]->text().toStdString());
+    QLineEdit* box = m_rows[row].fields[int(field)];
+    const int entry = integerValue(box->text().toStdString());
     show(row, commitField(step(row), field, entry, currentPin(), numberingBase()), int(field));
+    box->setModified(false);
 }
 
 void StepGrid::commitVisibleRows() {
+    // Only what was typed is pending: a box that shows the store is not
+    // committed again, so a value it cannot show keeps its stored form.
     for (int r = 0; r < kStepRows; ++r) {
         if (!m_rows[r].fields[0]->isVisibleTo(this)) continue;
-        for (int f = 0; f < kStepFields; ++f) commit(r, StepField(f));
+        for (int f = 0; f < kStepFields; ++f)
+            if (m_rows[r].fields[f]->isModified()) commit(r, StepField(f));
     }
 }
 

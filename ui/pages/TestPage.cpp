@@ -181,6 +181,7 @@ QWidget* TestPage::buildPellamSendGroup() {
     auto* grid = new QGridLayout(group);
     for (int i = 0; i < 3; ++i) {
         auto* caption = new QLabel(QString::fromLatin1(kPellamFieldCaptions[std::size_t(i)]));
+        caption->setObjectName(indexed("LabelPellamParameter", i));
         auto* field = new QLineEdit(QStringLiteral("0"));
         field->setObjectName(indexed("TextPellamParameter", i));
         field->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
@@ -191,6 +192,11 @@ QWidget* TestPage::buildPellamSendGroup() {
     }
     auto* send = new QPushButton(QStringLiteral("PellamSend"));
     send->setObjectName(QStringLiteral("CommandSendPellam"));
+    // The fourth caption heads the button's column: the three values go out as one message.
+    auto* sendCaption = new QLabel(QStringLiteral("Message"));
+    sendCaption->setObjectName(indexed("LabelPellamParameter", 3));
+    sendCaption->setBuddy(send);
+    grid->addWidget(sendCaption, 0, 3);
     connect(send, &QPushButton::clicked, this, &TestPage::pellamSendPressed);
     grid->addWidget(send, 1, 3);
     grid->setColumnStretch(4, 1);
