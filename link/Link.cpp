@@ -292,7 +292,7 @@ bool Link::sendInterfaceFrame(std::span<const int> data) {
     for (int v : data) line += hexText(unsigned(v));
     line += hexText(frame.back() & 0x7F);
     if (!writeOrFail(frame)) return false;
-    m_trafficLog.appendLine(line);
+    m_trafficLog.appendFrame(line, TrafficFrame{TrafficFrame::Direction::ToInterface, frame, TrafficFrame::Status::Good});
     m_state.interfaceToggle = uint8_t(1 - m_state.interfaceToggle);
 
     Wait end = Wait::Byte;
@@ -323,21 +323,25 @@ std::string Link::receiveInterfaceFrame(Wait& end) {
         if (c) ev = rx.feed(*c);
     }
     std::string result;
+    TrafficFrame shown{TrafficFrame::Direction::FromInterface, rx.bytes(), TrafficFrame::Status::Incomplete};
     switch (ev) {
     case InterfaceFrameReceiver::Event::Complete:
+        shown.status = TrafficFrame::Status::Good;
         result = rx.log();
         break;
     case InterfaceFrameReceiver::Event::ChecksumError:
+        shown.status = TrafficFrame::Status::BadCheck;
         m_prompts.inform(std::string(linkmsg::kChecksumError) + kCrLf + linkmsg::kSizeIs +
                          std::to_string(rx.length()) + rx.log());
         break;
     case InterfaceFrameReceiver::Event::TooLong:
+        shown.status = TrafficFrame::Status::TooLong;
         m_prompts.inform(linkmsg::kAnswerTooLong + std::to_string(rx.length()), PromptIcon::Exclamation);
         break;
     case InterfaceFrameReceiver::Event::None:
         break;
     }
-    m_trafficLog.appendLine(rx.log());
+    m_trafficLog.appendFrame(rx.log(), shown);
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include "SimulatedLayout.h"
 #include "WindowFixture.h"
 
+#include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -88,8 +89,12 @@ private slots:
     // Cancel is live while the job runs and stops the scan.
     void cancel_stopsTheScan() {
         WindowFixture f("sim-layout");
-        f.w().showLayoutWindow();
+        // View → Layout.
+        auto* action = f.w().findChild<QAction*>("actionLayout");
+        QVERIFY(action);
+        action->trigger();
         LayoutWindow* w = f.w().layoutWindow();
+        QVERIFY(w && w->isVisible());
         auto* cancel = w->findChild<QPushButton*>("CommandLayoutCancel");
         QVERIFY(!cancel->isEnabled());
         w->findChild<QPushButton*>("CommandLayoutScan")->click();
