@@ -23,6 +23,8 @@ const std::map<std::string, CommandShape>& commands() {
         {"version", {0, true}},      {"erase", {0, true}},         {"monitor", {0, true}},
         {"transparent", {0, true}},  {"ports", {0, false}},
         {"diff", {2, false}},        {"compare", {1, true}},
+        {"scan", {0, true}},         {"backup", {1, true}},        {"verify-backup", {1, true}},
+        {"restore", {1, true}},
     };
     return table;
 }
@@ -33,6 +35,10 @@ constexpr int kOutOfRange = -2;
 std::optional<int> toInt(const std::string& s) { return strictInteger(s); }
 
 }  // namespace
+
+bool isLayoutCommand(const std::string& command) {
+    return command == "scan" || command == "backup" || command == "verify-backup" || command == "restore";
+}
 
 bool commandNeedsPort(const std::string& command) {
     auto it = commands().find(command);
@@ -95,6 +101,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& given) {
             auto n = toInt(*v);
             if (!n) return fail(a + ": '" + *v + "' is not a number");
             (a == "--module" ? o.moduleShown : o.xaddrShown) = *n < 0 ? kOutOfRange : *n;
+            if (a == "--module") o.modulesShown.push_back(o.moduleShown);
         } else if (a == "--base") {
             if (!(err = number("--base", 0, 1, o.base)).empty()) return fail(err);
         } else if (a == "--count") {
@@ -160,10 +167,15 @@ ParseResult parseCommandLine(const std::vector<std::string>& given) {
 
     // Ranges that depend on the numbering base and on tunnelling.
     const int moduleMax = o.base + (o.tunnel ? 31 : 15);
-    const bool moduleGiven = o.moduleShown != -1;
-    if (moduleGiven && (o.moduleShown < o.base || o.moduleShown > moduleMax))
-        return fail("--module must be from " + std::to_string(o.base) + " to " + std::to_string(moduleMax) +
-                    (o.tunnel ? std::string() : " (to " + std::to_string(o.base + 31) + " with --tunnel)"));
+    for (int shown : o.modulesShown) {
+        if (shown < o.base || shown > moduleMax)
+            return fail("--module must be from " + std::to_string(o.base) + " to " + std::to_string(moduleMax) +
+                        (o.tunnel ? std::string() : " (to " + std::to_string(o.base + 31) + " with --tunnel)"));
+    }
+    if (o.modulesShown.size() > 1 && o.command != "backup" && o.command != "verify-backup")
+        return fail("several --module are for backup and verify-backup");
+    if (o.command == "restore" && o.modulesShown.empty()) return fail("restore needs --module N, the board to restore");
+    if (o.command == "scan" && !o.modulesShown.empty()) return fail("scan asks every module address; leave out --module");
     if (o.xaddrShown != -1 && (o.xaddrShown < o.base || o.xaddrShown > o.base + 95))
         return fail("--xaddr must be from " + std::to_string(o.base) + " to " + std::to_string(o.base + 95));
     if (o.command == "read-pin" || o.command == "write-pin") {
@@ -178,10 +190,12 @@ const char* usageText() {
     return R"(Usage: tarvexctl [options] COMMAND [ARGS]
 
 Options:
-  --port NAME      serial device path (/dev/ttyUSB0, a pty, ...) or "sim" for the
-                   built-in simulated board
+  --port NAME      serial device path (/dev/ttyUSB0, a pty, ...), "sim" for the
+                   built-in simulated board or "sim-layout" for the simulated layout
+                   of three boards (modules 1, 4 and 9)
   --baud N         9600, 19200 (default) or 38400; always odd parity, 8 data bits, 1 stop bit
-  --module N       module address as shown (default 1 with numbering from 1)
+  --module N       module address as shown (default 1 with numbering from 1);
+                   backup and verify-backup take several
   --xaddr N        use eXtended addressing with this eXtended address (as shown)
   --tunnel         reach the board through a Corvan bus interface
   --no-bidir       start with "Bidirectional Comm." unticked
@@ -226,6 +240,11 @@ Commands:
   diff A.dat B.dat          every item that differs between two data files, with both values
   compare IN.dat            read the board (changing nothing) and list every item that
                             differs from IN.dat, with both values
+  scan                      every board on the line: address, firmware, ID string
+  backup DIR                read every board found (or each --module) into DIR: one
+                            data file per board and the index DIR/layout.json
+  verify-backup DIR         verify every board in DIR's index against its file
+  restore DIR --module N    Write All of board N's file from DIR, then verify it
 
 Options take their value as --option VALUE or --option=VALUE. --help, --version.
 

@@ -13,6 +13,9 @@ struct CliOptions {
     std::string port;          // device path, or "sim"
     int baud = 19200;          // 9600, 19200 or 38400
     int moduleShown = -1;      // as shown (with the numbering base); -1 = default
+    // Every --module given, in order (backup, verify-backup: the boards to
+    // take; the last one is moduleShown).
+    std::vector<int> modulesShown;
     int xaddrShown = -1;       // -1 = no eXtended addressing
     bool tunnel = false;
     bool noBidir = false;
@@ -44,6 +47,9 @@ struct ParseResult {
 };
 
 ParseResult parseCommandLine(const std::vector<std::string>& argv);
+
+// scan, backup, verify-backup, restore: commands over every board of a line.
+bool isLayoutCommand(const std::string& command);
 
 // Whether a command talks to a board (needs --port).
 bool commandNeedsPort(const std::string& command);

@@ -12,12 +12,14 @@
 #include "FeedbackMonitor.h"
 #include "GeneralMessages.h"
 #include "GeneralTransactions.h"
+#include "LayoutCommands.h"
 #include "Link.h"
 #include "LinkMessages.h"
 #include "LinkSetup.h"
 #include "PinTransactions.h"
 #include "SerialPortSource.h"
 #include "SimulatedBoardPort.h"
+#include "SimulatedLayout.h"
 #include "TerminalPrompts.h"
 #include "Verification.h"
 #include "VerificationReport.h"
@@ -121,6 +123,7 @@ private:
     ConfigurationStore& m_store;
     SerialPortSource m_serial;
     std::unique_ptr<sim::SimulatedBoardSource> m_sim;
+    std::unique_ptr<sim::SimulatedLayoutSource> m_simLayout;
 };
 
 // "-" as the output file: the data file goes to stdout, the messages stay on stderr.
@@ -168,6 +171,11 @@ int Runner::connect() {
     if (m_o.port == sim::kSimulatedBoardPortAlias || m_o.port == sim::kSimulatedBoardPortName) {
         m_sim = std::make_unique<sim::SimulatedBoardSource>(m_clock);
         m_board.setup.addPortSource(*m_sim);
+        m_board.setup.refreshPortList();
+        open = !m_board.setup.ports().empty() && m_board.setup.choosePort(0);
+    } else if (m_o.port == sim::kSimulatedLayoutPortAlias || m_o.port == sim::kSimulatedLayoutPortName) {
+        m_simLayout = std::make_unique<sim::SimulatedLayoutSource>(m_clock);
+        m_board.setup.addPortSource(*m_simLayout);
         m_board.setup.refreshPortList();
         open = !m_board.setup.ports().empty() && m_board.setup.choosePort(0);
     } else {
@@ -299,6 +307,7 @@ int Runner::listPorts() {
         std::fprintf(m_out, "%s\n", line.c_str());
     }
     std::fprintf(m_out, "%s  %s, built in\n", sim::kSimulatedBoardPortAlias, sim::kSimulatedBoardPortName);
+    std::fprintf(m_out, "%s  %s, built in\n", sim::kSimulatedLayoutPortAlias, sim::kSimulatedLayoutPortName);
     return kExitOk;
 }
 
@@ -332,6 +341,7 @@ int Runner::run() {
         return status;
 
     if (int status = connect(); status != kExitOk) return c == "compare" ? kExitTrouble : status;
+    if (isLayoutCommand(c)) return runLayoutCommand(m_o, m_board, m_out, m_err, m_progress);
     BoardSession& s = m_board.session;
     if (c == "compare") {
         if (m_o.enableMap)

@@ -185,7 +185,7 @@ Link::Attempt Link::directAttempt(std::span<const int> payload, bool final, bool
 
     Attempt result = Attempt::Good;
     if (bd) {
-        const TimePoint deadline = m_clock.now() + kReplyWindow;
+        const TimePoint deadline = m_clock.now() + m_replyWindow;
         auto& rb = m_state.replyBuffer;
         Reply r = receiveTarvexReply(deadline, lenient);
         // The same board answering with the other sequence bit: the answer
@@ -306,7 +306,7 @@ Link::Attempt Link::tunnelledAttempt(bool waitForReply, std::span<const int> pay
 
     // The interface hands the board's reply over in one of its answers; poll
     // with empty frames until it comes or the window closes.
-    const TimePoint deadline = m_clock.now() + kReplyWindow;
+    const TimePoint deadline = m_clock.now() + m_replyWindow;
     bool found = false;
     while (m_clock.now() < deadline && !found && m_state.replyValid && !cancelRequested()) {
         if (!(rb[1] == 0 && rb[0] > 3 && rb[2] == a)) {
@@ -376,7 +376,7 @@ bool Link::sendInterfaceFrame(std::span<const int> data) {
 }
 
 std::string Link::receiveInterfaceFrame(Wait& end) {
-    const TimePoint deadline = m_clock.now() + kReplyWindow;
+    const TimePoint deadline = m_clock.now() + m_replyWindow;
     InterfaceFrameReceiver rx(m_state.replyBuffer);
     InterfaceFrameReceiver::Event ev = InterfaceFrameReceiver::Event::None;
     while (!rx.finished()) {

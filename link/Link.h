@@ -52,6 +52,12 @@ public:
     void setCancelCheck(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
     bool cancelRequested() const { return m_cancelled && m_cancelled(); }
 
+    // How long an awaited reply (or interface answer) may take; kReplyWindow
+    // unless a caller that expects silence, such as a scan of the line,
+    // shortens it for a while.
+    void setReplyWindow(Duration window) { m_replyWindow = window; }
+    Duration replyWindow() const { return m_replyWindow; }
+
     // nullptr = no port chosen. Choosing a port marks the link unsynchronised.
     void setPort(BytePort* port);
     BytePort* port() const { return m_port; }
@@ -182,6 +188,7 @@ private:
     // wait for the last one.
     bool m_quiet = false;
     std::function<bool()> m_cancelled;
+    Duration m_replyWindow = kReplyWindow;
 };
 
 // Pellam address byte for module number M.

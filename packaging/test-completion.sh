@@ -54,10 +54,10 @@ mkdir saved
 
 expect "19200 38400 9600" --baud ""
 expect "0 1" --base ""
-expect "sim" --port s
+expect "sim sim-layout" --port s
 expect "" --module ""
 # Values of options are not the command; files only where the command takes one.
-expect "verify verify-events verify-pins version" --module 3 --port sim ve
+expect "verify verify-backup verify-events verify-pins version" --module 3 --port sim ve
 expect "board.dat other.DAT saved" --port sim read-all ""
 expect "board.dat other.DAT saved" read-all --quiet ""
 expect "" --port sim read-all out.dat ""
@@ -70,6 +70,9 @@ expect "" diff board.dat other.DAT ""
 expect "board.dat other.DAT saved" --port sim compare ""
 expect "saved" write-all --safety-copies ""
 expect "--tunnel" --port sim --tu
+# A backup's folder, never a data file.
+expect "saved" --port sim-layout backup ""
+expect "" --port sim-layout backup saved ""
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"

@@ -79,4 +79,58 @@ BoardMemory demoBoardMemory() {
     return m;
 }
 
+namespace {
+void setId(BoardMemory& m, const std::string& id) { m.general[kItemIdString].assign(id.begin(), id.end()); }
+}  // namespace
+
+BoardMemory demoLayoutMemory(int index) {
+    if (index == 0) {
+        BoardMemory m = demoBoardMemory();
+        setId(m, "Main station");
+        return m;
+    }
+    BoardMemory m = BoardMemory::factoryDefaults();
+    if (index == 1) {
+        setId(m, "Yard east");
+        setGeneral(m, kItemDccAddress, {310 % 64, 310 / 64});
+        // Pins 0..2: three point servos.
+        for (int p = 0; p < 3; ++p) {
+            PinMemory& servo = m.pins[p];
+            servo.aspectConfig = kFourAspects;
+            servo.steps[0][0] = step(100, false, 0, 64 - 25 - p, 20, 1);
+            servo.steps[1][0] = step(100, false, 0, 64 + 25 + p, 20, 1);
+            servo.initByte = initAspect(0);
+            servo.permanentConfig = {1, 64, 8 + 2, 64, 20, 12, 40, 25, 64, 0, 64, 0};
+            servo.activeConfig = servo.permanentConfig;
+        }
+        // Pin 7: a two-light shunting signal.
+        PinMemory& shunt = m.pins[7];
+        shunt.aspectConfig = kTwelveAspects;
+        shunt.steps[0][0] = step(13, true, 0, 0b01);
+        shunt.steps[1][0] = step(13, true, 0, 0b10);
+        shunt.initByte = initAspect(0);
+        return m;
+    }
+    if (index == 2) {
+        setId(m, "Junction");
+        setGeneral(m, kItemDccAddress, {320 % 64, 320 / 64});
+        // Pin 2: a searchlight signal, stop and clear.
+        PinMemory& signal = m.pins[2];
+        signal.aspectConfig = kTwelveAspects;
+        signal.steps[0][0] = step(13, true, 0, 0b001);
+        signal.steps[1][0] = step(13, true, 0, 0b010);
+        signal.initByte = initAspect(0);
+        // Pins 10 and 11: crossing lights blinking in turn.
+        for (int p = 10; p <= 11; ++p) {
+            PinMemory& light = m.pins[p];
+            light.aspectConfig = kTwelveAspects;
+            light.steps[0][0] = step(8, false, 0, 0);
+            light.steps[1][0] = step(6, true, p - 10, 40);
+        }
+        return m;
+    }
+    setId(m, "Board " + std::to_string(index + 1));
+    return m;
+}
+
 }  // namespace tarvex::sim

@@ -10,4 +10,10 @@ namespace tarvex::sim {
 
 BoardMemory demoBoardMemory();
 
+// The boards of the demo layout, each with its own identification string and
+// pins: 0 "Main station" (the demo board), 1 "Yard east" (points and a
+// shunting signal), 2 "Junction" (a searchlight signal and a crossing);
+// from 3 on a board with only an ID string ("Board N").
+BoardMemory demoLayoutMemory(int index);
+
 }  // namespace tarvex::sim

@@ -1,5 +1,6 @@
 #include "SimArguments.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace tarvex::sim {
@@ -9,19 +10,22 @@ const char* simUsage() {
            "Serves a simulated Tarvex board on a pseudo-terminal; PATH becomes a symlink to it.\n"
            "It prints READY /dev/pts/N once PATH is there and runs until SIGTERM or Ctrl-C.\n"
            "\n"
-           "  --module N            the board's module address as shown (default 1; 1..16, or 1..32\n"
-           "                        behind a bus interface), numbered as --base says\n"
+           "  --module N[,N...]     the board's module address as shown (default 1; 1..16, or 1..32\n"
+           "                        behind a bus interface), numbered as --base says; several\n"
+           "                        (repeated or comma-separated) put one board at each address\n"
            "  --base 0|1            numbering base of --module (default 1, as in tarvexctl)\n"
            "  --interface KIND      a Corvan bus interface in front: kv1, kv2, brenn, other or none\n"
            "  --protocol VERSION    the bus system's protocol version (default 3200)\n"
            "  --interface-version VERSION\n"
            "  --pace                every byte takes 11 bit times at --baud\n"
            "  --baud N              bit rate for --pace (default 19200)\n"
-           "  --fault SPEC          line faults, several allowed or comma-separated\n"
+           "  --fault SPEC          line faults, several allowed or comma-separated;\n"
+           "                        SPEC@N: silent or drop faults of the board at module N alone\n"
            "  --event INPUT:on|off  an event input (0..3) switched at start, reported by the first polls\n"
            "  --factory             a board straight from the factory instead of the demo board\n"
            "  --state FILE          keep the board's memory in FILE: read at start when it exists,\n"
-           "                        written when the simulator ends\n"
+           "                        written when the simulator ends; with several boards FILE is a\n"
+           "                        folder that keeps one file per board (module-N.state)\n"
            "  --log FILE            the frame log into FILE instead of stderr\n"
            "  --help, --version\n"
            "Options take their value as --option VALUE or --option=VALUE.\n"
@@ -65,8 +69,9 @@ std::optional<SimArguments> parseSimArguments(std::span<const std::string> given
     bool kind = false;
     int protocol = InterfaceConfig{}.protocolVersion;
     std::optional<int> interfaceVersion;
-    // The module address as tarvexctl and the window show it.
-    std::optional<int> moduleShown;
+    // The module addresses as tarvexctl and the window show them.
+    std::vector<int> modulesShown;
+    std::vector<std::pair<int, FaultPlan>> boardFaultsShown;
     int base = 1;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -100,12 +105,24 @@ std::optional<SimArguments> parseSimArguments(std::span<const std::string> given
             if (!value(out.statePath)) return std::nullopt;
         } else if (a == "--module") {
             if (!value(v)) return std::nullopt;
-            int n = 0;
-            if (!toInt(v, n)) {
-                error = "--module: '" + v + "' is not a number";
-                return std::nullopt;
+            std::size_t from = 0;
+            for (;;) {
+                const std::size_t comma = v.find(',', from);
+                const std::string part = v.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+                int n = 0;
+                if (!toInt(part, n)) {
+                    error = "--module: '" + part + "' is not a number";
+                    return std::nullopt;
+                }
+                for (int m : modulesShown)
+                    if (m == n) {
+                        error = "--module " + part + " is given twice";
+                        return std::nullopt;
+                    }
+                modulesShown.push_back(n);
+                if (comma == std::string::npos) break;
+                from = comma + 1;
             }
-            moduleShown = n;
         } else if (a == "--base") {
             if (!value(v)) return std::nullopt;
             if (v != "0" && v != "1") {
@@ -143,9 +160,24 @@ std::optional<SimArguments> parseSimArguments(std::span<const std::string> given
             }
         } else if (a == "--fault") {
             if (!value(v)) return std::nullopt;
-            auto plan = parseFaultSpec(v, error);
+            const auto at = v.rfind('@');
+            auto plan = parseFaultSpec(v.substr(0, at), error);
             if (!plan) return std::nullopt;
-            out.line.faults.faults.insert(out.line.faults.faults.end(), plan->faults.begin(), plan->faults.end());
+            if (at != std::string::npos) {
+                int n = 0;
+                if (!toInt(v.substr(at + 1), n)) {
+                    error = "--fault " + v + ": after @ comes a module address, not \"" + v.substr(at + 1) + "\"";
+                    return std::nullopt;
+                }
+                for (const Fault& f : plan->faults)
+                    if (f.kind != FaultKind::Silent && f.kind != FaultKind::DropReply) {
+                        error = "--fault " + v + ": only silent and drop faults can apply to one board";
+                        return std::nullopt;
+                    }
+                boardFaultsShown.emplace_back(n, *plan);
+            } else {
+                out.line.faults.faults.insert(out.line.faults.faults.end(), plan->faults.begin(), plan->faults.end());
+            }
         } else if (a == "--event") {
             if (!value(v)) return std::nullopt;
             const auto colon = v.find(':');
@@ -164,19 +196,34 @@ std::optional<SimArguments> parseSimArguments(std::span<const std::string> given
             return std::nullopt;
         }
     }
+    out.base = base;
     if (out.help || out.version) return out;
     if (out.linkPath.empty()) {
         error = "--link PATH is required";
         return std::nullopt;
     }
-    if (moduleShown) {
-        const int max = base + (kind ? 31 : 15);
-        if (*moduleShown < base || *moduleShown > max) {
-            error = "--module must be from " + std::to_string(base) + " to " + std::to_string(max) +
-                    (kind ? std::string() : " (to " + std::to_string(base + 31) + " with --interface)");
+    const int max = base + (kind ? 31 : 15);
+    auto inRange = [&](int shown) {
+        if (shown >= base && shown <= max) return true;
+        error = "--module must be from " + std::to_string(base) + " to " + std::to_string(max) +
+                (kind ? std::string() : " (to " + std::to_string(base + 31) + " with --interface)");
+        return false;
+    };
+    for (int shown : modulesShown)
+        if (!inRange(shown)) return std::nullopt;
+    if (modulesShown.size() == 1) out.line.moduleAddress = modulesShown.front() - base;
+    if (modulesShown.size() > 1) {
+        out.line.moduleAddress = modulesShown.front() - base;
+        for (int shown : modulesShown) out.line.modules.push_back(shown - base);
+    }
+    for (auto& [shown, plan] : boardFaultsShown) {
+        const std::vector<int> served = lineModules(out.line);
+        if (std::find(served.begin(), served.end(), shown - base) == served.end()) {
+            error = "--fault ...@" + std::to_string(shown) + ": no board is served at module " + std::to_string(shown);
             return std::nullopt;
         }
-        out.line.moduleAddress = *moduleShown - base;
+        auto& faults = out.line.boardFaults[shown - base].faults;
+        faults.insert(faults.end(), plan.faults.begin(), plan.faults.end());
     }
     if (kind) {
         InterfaceConfig ic;
@@ -186,6 +233,12 @@ std::optional<SimArguments> parseSimArguments(std::span<const std::string> given
         out.line.busInterface = ic;
     }
     return out;
+}
+
+std::string boardStatePath(const SimArguments& arguments, std::size_t board) {
+    if (arguments.statePath.empty() || arguments.line.modules.size() <= 1) return arguments.statePath;
+    const int shown = arguments.line.modules.at(board) + arguments.base;
+    return arguments.statePath + "/module-" + std::to_string(shown) + ".state";
 }
 
 }  // namespace tarvex::sim

@@ -170,13 +170,28 @@ void SimulatedBoard::completeRequest() {
                (same ? " (same as the request before)" : ""));
 
     std::vector<uint8_t> data = execute(request.payload);
-    if (!request.wantsReply) return;
+    if (!request.wantsReply || withholdReply()) return;
     BoardReply reply{request.extendedAddress, std::move(data)};
     std::vector<uint8_t> frame{first, uint8_t(0x80 | reply.header())};
     if (reply.extendedAddress) frame.push_back(uint8_t(0x80 | *reply.extendedAddress));
     for (uint8_t d : reply.data) frame.push_back(uint8_t(0x80 | d));
     appendCheckByte(frame);
     m_replies.push_back(std::move(frame));
+}
+
+bool SimulatedBoard::withholdReply() {
+    if (m_replyFaults.faults.empty()) return false;
+    const int n = ++m_replyCount;
+    const std::string which = "reply " + num(n) + " of module " + num(m_module);
+    if (m_replyFaults.silentFrom(n)) {
+        event(which + " withheld (fault: silent)");
+        return true;
+    }
+    if (m_replyFaults.has(FaultKind::DropReply, n)) {
+        event(which + " dropped (fault: drop)");
+        return true;
+    }
+    return false;
 }
 
 bool SimulatedBoard::accepts(const BoardRequest& request, std::string* why) const {
@@ -201,7 +216,7 @@ std::optional<BoardReply> SimulatedBoard::handleRequest(const BoardRequest& requ
     }
     if (request.payload.empty() && !request.wantsReply) return std::nullopt;  // nothing to report to
     std::vector<uint8_t> data = execute(request.payload);
-    if (!request.wantsReply) return std::nullopt;
+    if (!request.wantsReply || withholdReply()) return std::nullopt;
     return BoardReply{request.extendedAddress, std::move(data)};
 }
 

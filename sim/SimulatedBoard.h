@@ -6,6 +6,7 @@
 
 #include "BoardMemory.h"
 #include "BoardRequest.h"
+#include "FaultPlan.h"
 #include "FrameLog.h"
 
 #include <array>
@@ -70,6 +71,10 @@ public:
     // the echo alone, as every unknown command is.
     void setUnknownCommands(std::set<uint8_t> commands) { m_unknownCommands = std::move(commands); }
 
+    // Faults of this board alone on a line of several: its silent and drop
+    // faults count its own replies from 1.
+    void setReplyFaults(FaultPlan plan) { m_replyFaults = std::move(plan); }
+
     // Outputs back to their initial aspects, as after switching the board on.
     void powerUp();
 
@@ -97,6 +102,7 @@ private:
     void setAspect(int pin, int aspect, const std::string& how);
     std::optional<int> pinOfAddressIndex(int index) const;
     void erase();
+    bool withholdReply();
     void event(const std::string& note);
     void notify(Direction d, FrameKind k, std::span<const uint8_t> bytes, const std::string& note);
 
@@ -107,6 +113,8 @@ private:
     std::deque<std::vector<uint8_t>> m_feedback;
     std::set<uint8_t> m_unknownCommands;
     int m_eventCount = 0;
+    FaultPlan m_replyFaults;
+    int m_replyCount = 0;
 
     ParseState m_state = ParseState::Idle;
     std::vector<uint8_t> m_frame;

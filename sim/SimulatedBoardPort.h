@@ -23,6 +23,7 @@ inline constexpr const char* kSimulatedBoardPortAlias = "sim";
 // keeps its memory when the tool closes the port and opens it again.
 struct SharedLine {
     SharedLine(LineConfig config, BoardMemory memory) : line(std::move(config), std::move(memory)) {}
+    SharedLine(LineConfig config, std::vector<BoardMemory> memories) : line(std::move(config), std::move(memories)) {}
     SimulatedLine line;
     std::mutex mutex;
     std::condition_variable wake;

@@ -49,7 +49,10 @@ bool encodeOctalVersion(int version, uint8_t& high, uint8_t& low) {
 }
 
 SimulatedBusInterface::SimulatedBusInterface(SimulatedBoard& board, InterfaceConfig config)
-    : m_board(board), m_config(config) {}
+    : m_boards{&board}, m_config(config) {}
+
+SimulatedBusInterface::SimulatedBusInterface(std::vector<SimulatedBoard*> boards, InterfaceConfig config)
+    : m_boards(std::move(boards)), m_config(config) {}
 
 void SimulatedBusInterface::notify(Direction d, FrameKind k, std::span<const uint8_t> bytes,
                                    const std::string& note) {
@@ -68,8 +71,10 @@ void SimulatedBusInterface::feed(std::span<const uint8_t> bytes) {
 
 void SimulatedBusInterface::feed(uint8_t byte) {
     if (m_transparent) {
-        m_board.feed(byte);
-        for (auto& r : m_board.takeReplies()) m_output.push_back({std::move(r), FrameKind::Reply});
+        for (SimulatedBoard* board : m_boards) {
+            board->feed(byte);
+            for (auto& r : board->takeReplies()) m_output.push_back({std::move(r), FrameKind::Reply});
+        }
         return;
     }
     if (byte < 0x80) {  // a header, also in the middle of a frame
@@ -142,7 +147,7 @@ void SimulatedBusInterface::completeFrame() {
         // request's third byte is its header, which always has bits 5 and 6 set.
         if (L == 5 && data[2] < 96) {
             log("Pellam message for module " + std::to_string(module));
-            m_board.handlePellam(uint8_t(module * 4 + 3), data[2], data[3], data[4]);
+            for (SimulatedBoard* board : m_boards) board->handlePellam(uint8_t(module * 4 + 3), data[2], data[3], data[4]);
             answer({}, toggle);
             return;
         }
@@ -161,12 +166,17 @@ void SimulatedBusInterface::completeFrame() {
         }
         request.payload.assign(data.begin() + long(at), data.end());
         log("tunnel to module " + std::to_string(module) + ": " + SimulatedBoard::describe(request.payload));
-        if (auto reply = m_board.handleRequest(request)) {
-            std::vector<uint8_t> held{0, uint8_t(96 + module), reply->header()};
-            if (reply->extendedAddress) held.push_back(*reply->extendedAddress);
-            held.insert(held.end(), reply->data.begin(), reply->data.end());
-            if (m_held.size() == kMaxHeldReplies) m_held.pop_front();
-            m_held.push_back(std::move(held));
+        // Boards that are not addressed stay silent, as on a real bus; a lone
+        // board is asked anyway, so that it logs why it ignores the request.
+        for (SimulatedBoard* board : m_boards) {
+            if (m_boards.size() > 1 && board->moduleAddress() != module) continue;
+            if (auto reply = board->handleRequest(request)) {
+                std::vector<uint8_t> held{0, uint8_t(96 + module), reply->header()};
+                if (reply->extendedAddress) held.push_back(*reply->extendedAddress);
+                held.insert(held.end(), reply->data.begin(), reply->data.end());
+                if (m_held.size() == kMaxHeldReplies) m_held.pop_front();
+                m_held.push_back(std::move(held));
+            }
         }
         answer({}, toggle);
         return;

@@ -3,7 +3,7 @@
 // interface frames (toggle, check, length-coded header), reports the bus
 // system's protocol version and its own type, tunnels board requests and
 // Pellam messages, and after the Transparent Mode command passes every byte
-// straight through to the board.
+// straight through to the board (to every board on the bus).
 
 #include "FrameLog.h"
 #include "SimulatedBoard.h"
@@ -41,6 +41,8 @@ public:
     using Observer = SimulatedBoard::Observer;
 
     SimulatedBusInterface(SimulatedBoard& board, InterfaceConfig config);
+    // Several boards on the bus behind it, each answering its own module address.
+    SimulatedBusInterface(std::vector<SimulatedBoard*> boards, InterfaceConfig config);
 
     void feed(uint8_t byte);
     void feed(std::span<const uint8_t> bytes);
@@ -66,7 +68,7 @@ private:
     void answer(const std::vector<uint8_t>& data, int toggle);
     void notify(Direction d, FrameKind k, std::span<const uint8_t> bytes, const std::string& note);
 
-    SimulatedBoard& m_board;
+    std::vector<SimulatedBoard*> m_boards;
     InterfaceConfig m_config;
     bool m_transparent = false;
     std::vector<uint8_t> m_frame;

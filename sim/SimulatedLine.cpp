@@ -6,17 +6,45 @@
 
 namespace tarvex::sim {
 
+std::vector<int> lineModules(const LineConfig& config) {
+    return config.modules.empty() ? std::vector<int>{config.moduleAddress} : config.modules;
+}
+
 SimulatedLine::SimulatedLine(LineConfig config, BoardMemory memory)
-    : m_config(std::move(config)),
-      m_board(std::make_unique<SimulatedBoard>(m_config.moduleAddress, std::move(memory))) {
+    : SimulatedLine(config, std::vector<BoardMemory>(lineModules(config).size(), memory)) {}
+
+SimulatedLine::SimulatedLine(LineConfig config, std::vector<BoardMemory> memories) : m_config(std::move(config)) {
     auto observer = [this](Direction d, FrameKind k, std::span<const uint8_t> b, const std::string& n) {
         observe(d, k, b, n);
     };
-    m_board->setObserver(observer);
+    // Every board parses every byte; the log takes the line's frames from the
+    // first board and from the others only what they answer or do.
+    auto ownOnly = [this](Direction d, FrameKind k, std::span<const uint8_t> b, const std::string& n) {
+        if (d == Direction::FromTool && k != FrameKind::Request) return;
+        observe(d, k, b, n);
+    };
+    std::vector<SimulatedBoard*> boards;
+    const std::vector<int> modules = lineModules(m_config);
+    for (std::size_t i = 0; i < modules.size(); ++i) {
+        BoardMemory memory = i < memories.size() ? std::move(memories[i]) : BoardMemory::factoryDefaults();
+        auto board = std::make_unique<SimulatedBoard>(modules[i], std::move(memory));
+        if (i == 0) board->setObserver(observer);
+        else board->setObserver(ownOnly);
+        if (auto f = m_config.boardFaults.find(modules[i]); f != m_config.boardFaults.end())
+            board->setReplyFaults(f->second);
+        boards.push_back(board.get());
+        m_boards.push_back(std::move(board));
+    }
     if (m_config.busInterface) {
-        m_interface = std::make_unique<SimulatedBusInterface>(*m_board, *m_config.busInterface);
+        m_interface = std::make_unique<SimulatedBusInterface>(boards, *m_config.busInterface);
         m_interface->setObserver(observer);
     }
+}
+
+SimulatedBoard* SimulatedLine::boardAt(int moduleAddress) {
+    for (auto& b : m_boards)
+        if (b->moduleAddress() == moduleAddress) return b.get();
+    return nullptr;
 }
 
 Duration SimulatedLine::byteTime() const {
@@ -50,8 +78,10 @@ void SimulatedLine::receive(std::span<const uint8_t> bytes, TimePoint now) {
             m_interface->feed(b);
             for (const auto& out : m_interface->takeOutput()) sendReply(out.bytes, out.kind, arrival);
         } else {
-            m_board->feed(b);
-            for (const auto& r : m_board->takeReplies()) sendReply(r, FrameKind::Reply, arrival);
+            for (auto& board : m_boards) {
+                board->feed(b);
+                for (const auto& r : board->takeReplies()) sendReply(r, FrameKind::Reply, arrival);
+            }
         }
     }
 }

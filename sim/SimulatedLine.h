@@ -12,6 +12,7 @@
 #include "SimulatedBusInterface.h"
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -20,6 +21,12 @@ namespace tarvex::sim {
 
 struct LineConfig {
     int moduleAddress = 0;
+    // Several boards on one line, by module address; empty: one board at
+    // moduleAddress. Each has its own memory and answers only its address.
+    std::vector<int> modules;
+    // Faults of single boards by module address (silent and drop only),
+    // counted on that board's replies.
+    std::map<int, FaultPlan> boardFaults;
     // Without one the board sits directly on the line.
     std::optional<InterfaceConfig> busInterface;
     // Bytes take 11 bit times each (start, 8 data, parity, stop) at baud.
@@ -28,9 +35,15 @@ struct LineConfig {
     FaultPlan faults;
 };
 
+// The module addresses of the boards the config puts on the line, in order.
+std::vector<int> lineModules(const LineConfig& config);
+
 class SimulatedLine {
 public:
     explicit SimulatedLine(LineConfig config, BoardMemory memory = BoardMemory::factoryDefaults());
+    // One memory per board of lineModules(config), in that order; boards
+    // beyond the list start from the factory defaults.
+    SimulatedLine(LineConfig config, std::vector<BoardMemory> memories);
 
     // Bytes the tool wrote at `now`. Ignored once the line is disconnected.
     void receive(std::span<const uint8_t> bytes, TimePoint now);
@@ -54,8 +67,14 @@ public:
     // Replies produced so far, including the ones a fault withheld.
     int replies() const { return m_replies; }
 
-    SimulatedBoard& board() { return *m_board; }
-    const SimulatedBoard& board() const { return *m_board; }
+    // The first board (the only one on a line of one).
+    SimulatedBoard& board() { return *m_boards.front(); }
+    const SimulatedBoard& board() const { return *m_boards.front(); }
+    std::size_t boardCount() const { return m_boards.size(); }
+    SimulatedBoard& board(std::size_t i) { return *m_boards.at(i); }
+    const SimulatedBoard& board(std::size_t i) const { return *m_boards.at(i); }
+    // The board at a module address; nullptr when there is none.
+    SimulatedBoard* boardAt(int moduleAddress);
     SimulatedBusInterface* busInterface() { return m_interface.get(); }
     FrameLog& log() { return m_log; }
     const FrameLog& log() const { return m_log; }
@@ -74,7 +93,7 @@ private:
     void schedule(std::span<const uint8_t> bytes, TimePoint start);
 
     LineConfig m_config;
-    std::unique_ptr<SimulatedBoard> m_board;
+    std::vector<std::unique_ptr<SimulatedBoard>> m_boards;
     std::unique_ptr<SimulatedBusInterface> m_interface;
     FrameLog m_log;
     std::deque<TimedByte> m_out;

@@ -8,9 +8,11 @@
 #include "PtyServer.h"
 #include "SimArguments.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tarvex::sim;
@@ -62,20 +64,32 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    BoardMemory memory = parsed->factoryBoard ? BoardMemory::factoryDefaults() : demoBoardMemory();
-    if (!parsed->statePath.empty()) {
+    const std::vector<int> modules = lineModules(parsed->line);
+    std::vector<BoardMemory> memories;
+    for (std::size_t i = 0; i < modules.size(); ++i) {
+        if (parsed->factoryBoard) memories.push_back(BoardMemory::factoryDefaults());
+        else memories.push_back(modules.size() == 1 ? demoBoardMemory() : demoLayoutMemory(int(i)));
+    }
+    if (modules.size() > 1 && !parsed->statePath.empty() && ::mkdir(parsed->statePath.c_str(), 0777) != 0 &&
+        errno != EEXIST) {
+        std::perror(("tarvex-sim: " + parsed->statePath).c_str());
+        return 2;
+    }
+    for (std::size_t i = 0; i < modules.size() && !parsed->statePath.empty(); ++i) {
         // A file that is there but unreadable stops the start: serving a
         // fresh board would overwrite the kept one on exit.
         bool missing = false;
-        auto kept = readBoardMemoryFile(parsed->statePath, missing, error);
-        if (kept) memory = *kept;
+        const std::string path = boardStatePath(*parsed, i);
+        auto kept = readBoardMemoryFile(path, missing, error);
+        if (kept) memories[i] = *kept;
         else if (!missing) {
             std::fprintf(stderr, "tarvex-sim: %s\n", error.c_str());
             return 2;
         }
     }
-    SimulatedLine line(parsed->line, memory);
-    for (const auto& [input, on] : parsed->inputEvents) line.board().injectInputEvent(input, on);
+    SimulatedLine line(parsed->line, memories);
+    for (std::size_t i = 0; i < line.boardCount(); ++i)
+        for (const auto& [input, on] : parsed->inputEvents) line.board(i).injectInputEvent(input, on);
     line.log().setSink([log](const std::string& text) {
         std::fprintf(log, "%s\n", text.c_str());
         std::fflush(log);
@@ -94,9 +108,11 @@ int main(int argc, char** argv) {
             status = 1;
         }
     }  // the symlink goes with the server
-    if (!parsed->statePath.empty() && !writeBoardMemoryFile(parsed->statePath, line.board().memory(), error)) {
-        std::fprintf(stderr, "tarvex-sim: the board's memory was not kept: %s\n", error.c_str());
-        status = 1;
+    for (std::size_t i = 0; i < line.boardCount() && !parsed->statePath.empty(); ++i) {
+        if (!writeBoardMemoryFile(boardStatePath(*parsed, i), line.board(i).memory(), error)) {
+            std::fprintf(stderr, "tarvex-sim: the board's memory was not kept: %s\n", error.c_str());
+            status = 1;
+        }
     }
     if (log != stderr) std::fclose(log);
     return status;

@@ -62,7 +62,7 @@ MainMenu::MainMenu(MainWindow& w) : QObject(&w), m_window(w) {
     m_view->setObjectName(QStringLiteral("menuView"));
     add(m_view, "actionPinOverview", tr("&Pin Overview"), [this] { clickButton("CommandOverview"); });
     add(m_view, "actionTrafficLog", tr("&Traffic Log\tCtrl+Shift+L"), [&w] { w.showTrafficLogWindow(); });
-    // View → Layout goes here.
+    add(m_view, "actionLayout", tr("&Layout"), [&w] { w.showLayoutWindow(); });
     QAction* expert = add(m_view, "actionExpertMode", tr("&Expert Mode"), {});
     expert->setCheckable(true);
     connect(expert, &QAction::triggered, this, [&w](bool on) {

@@ -13,6 +13,7 @@
 #include "PortFollower.h"
 #include "SerialPortSource.h"
 #include "SimulatedBoardPort.h"
+#include "SimulatedLayout.h"
 #include "StandardDeviceFile.h"
 #include "StoreText.h"
 #include "WindowMessages.h"
@@ -22,6 +23,7 @@
 #include "pages/GeneralPage.h"
 #include "pages/PinConfigPages.h"
 #include "pages/TestPage.h"
+#include "windows/LayoutWindow.h"
 #include "windows/PinOverviewWindow.h"
 #include "windows/TrafficLogWindow.h"
 #include "windows/VerificationWindow.h"
@@ -1045,6 +1047,13 @@ void MainWindow::showOverview() {
     m_overview->activateWindow();
 }
 
+void MainWindow::showLayoutWindow() {
+    if (!m_layout) m_layout = new LayoutWindow(*this, this);
+    m_layout->show();
+    m_layout->raise();
+    m_layout->activateWindow();
+}
+
 void MainWindow::showTrafficLog() {
     m_trafficLog->show();
     m_trafficLog->raise();
@@ -1063,6 +1072,8 @@ void MainWindow::startUp(const MainWindowOptions& options) {
     }
     m_simulatedBoard = std::make_unique<sim::SimulatedBoardSource>(m_clock);
     b.setup.addPortSource(*m_simulatedBoard);
+    m_simulatedLayout = std::make_unique<sim::SimulatedLayoutSource>(m_clock);
+    b.setup.addPortSource(*m_simulatedLayout);
     if (options.extraPorts) b.setup.addPortSource(*options.extraPorts);
     // 3. Event control: the action boxes (all -1) into every pin, then shown.
     b.events.copyToAll();
@@ -1492,6 +1503,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         // the job shows nothing more and gets the refusing answer to
         // questions; jobs not yet started are dropped and no new ones come.
         m_progress.requestCancel();
+        if (m_layout) m_layout->cancel();  // it counts on a progress of its own
         m_boardPrompts->shutDown();
         m_worker->dropQueued();
         stopTimers();

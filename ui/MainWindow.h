@@ -51,6 +51,7 @@ class PortSource;
 class SerialPortSource;
 namespace sim {
 class SimulatedBoardSource;
+class SimulatedLayoutSource;
 }
 }  // namespace tarvex
 
@@ -58,6 +59,7 @@ namespace tarvex::ui {
 
 class MainMenu;
 class NumberField;
+class LayoutWindow;
 class PinOverviewWindow;
 class PortFollower;
 class WindowPrompts;
@@ -139,6 +141,10 @@ public:
 
     // The "Simulated board" entry of the port list (for tests: its frame log).
     sim::SimulatedBoardSource& simulatedBoard() const { return *m_simulatedBoard; }
+    sim::SimulatedLayoutSource& simulatedLayout() const { return *m_simulatedLayout; }
+    // View → Layout: the layout window, modeless, created on first use.
+    void showLayoutWindow();
+    LayoutWindow* layoutWindow() const { return m_layout; }
 
     TrafficLogWindow* trafficLogWindow() const { return m_trafficLog; }
     VerificationWindow* verificationWindow() const { return m_verification; }
@@ -292,6 +298,8 @@ private:
     bool m_boardViewsStale = false;     // a redraw of board-side state waits for the job's end
     std::unique_ptr<SerialPortSource> m_serialPorts;
     std::unique_ptr<sim::SimulatedBoardSource> m_simulatedBoard;
+    std::unique_ptr<sim::SimulatedLayoutSource> m_simulatedLayout;
+    LayoutWindow* m_layout = nullptr;
     // Declared after the board: it ends (with its thread) before the board goes.
     std::unique_ptr<BoardWorker> m_worker;
     DeviceList m_deviceList;

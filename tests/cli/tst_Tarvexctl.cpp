@@ -362,12 +362,14 @@ private slots:
         QVERIFY2(r.err.endsWith("\n") || r.err.isEmpty(), qPrintable(r.err));
     }
 
-    // Every system serial port on a line of its own, then the built-in board.
+    // Every system serial port on a line of its own, then the built-in board
+    // and the built-in layout.
     void ports_listsThePortsAndTheBuiltInBoard() {
         Run r = tarvexctl({"ports"});
         QVERIFY2(r.status == 0, qPrintable(r.err));
         QStringList lines = r.out.split('\n');
         QCOMPARE(lines.takeLast(), QString());
+        QCOMPARE(lines.takeLast(), QString("sim-layout  Simulated layout (3 boards), built in"));
         QCOMPARE(lines.takeLast(), QString("sim  Simulated board, built in"));
         static const QRegularExpression port("^/dev/\\S+  .+$");
         for (const QString& l : lines) QVERIFY2(port.match(l).hasMatch(), qPrintable(l));

@@ -6,3 +6,4 @@ int runConfigurationFileTests(int argc, char** argv);
 int runDeviceDefinitionsTests(int argc, char** argv);
 int runStandardDevicesTests(int argc, char** argv);
 int runFileAccessTests(int argc, char** argv);
+int runLayoutIndexTests(int argc, char** argv);

@@ -11,5 +11,6 @@ int main(int argc, char** argv) {
     failures += runDeviceDefinitionsTests(argc, argv);
     failures += runStandardDevicesTests(argc, argv);
     failures += runFileAccessTests(argc, argv);
+    failures += runLayoutIndexTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }

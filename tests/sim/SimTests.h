@@ -7,3 +7,4 @@ int runFaultTests(int argc, char** argv);
 int runSimArgumentsTests(int argc, char** argv);
 int runEndToEndTests(int argc, char** argv);
 int runWholeBoardTests(int argc, char** argv);
+int runLayoutTests(int argc, char** argv);

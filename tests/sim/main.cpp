@@ -7,7 +7,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int status = 0;
     for (auto run : {runSimulatedBoardTests, runBusInterfaceTests, runFaultTests, runSimArgumentsTests,
-                     runEndToEndTests, runWholeBoardTests})
+                     runEndToEndTests, runWholeBoardTests, runLayoutTests})
         status |= run(argc, argv);
     return status;
 }
