@@ -35,6 +35,7 @@ LayoutLink::LayoutLink(Link& main, Progress* progress, Progress* cancel)
       session{link, events, nullptr, progress, {}},
       m_main(main) {
     link.setPort(main.port());
+    link.setRetries(main.retries());  // --no-retry reaches every board alike
     link.state().setTunnelling(main.state().tunnelling());
     link.state().interfaceToggle = main.state().interfaceToggle;
     if (!cancel) cancel = progress;

@@ -50,6 +50,10 @@ ScanResult scanLayout(Link& main, int baud, Progress* progress) {
     const int base = main.store().numberingBase;
 
     probe.link.setReplyWindow(scanReplyWindow(baud, tunnelled));
+    // An empty address would cost every repeat's window: the version probe
+    // asks once (a board missed on a noisy line shows on the next scan).
+    const int retries = probe.link.retries();
+    probe.link.setRetries(0);
     std::vector<ScannedBoard> found;
     for (int module = 0; module < count; ++module) {
         if (progress && progress->cancelRequested()) {
@@ -83,6 +87,7 @@ ScanResult scanLayout(Link& main, int baud, Progress* progress) {
     }
     // The boards that are there are asked with the ordinary window.
     probe.link.setReplyWindow(Link::kReplyWindow);
+    probe.link.setRetries(retries);
     for (ScannedBoard& b : found) {
         if (progress && progress->cancelRequested()) break;
         probe.select(b.module);
