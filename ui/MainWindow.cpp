@@ -5,12 +5,14 @@
 #include "BoardWorker.h"
 #include "ConfigurationFile.h"
 #include "ContentScrollArea.h"
+#include "ExpertMode.h"
 #include "LinkMessages.h"
 #include "NumberField.h"
 #include "NumberingBase.h"
 #include "PortFollower.h"
 #include "SerialPortSource.h"
 #include "SimulatedBoardPort.h"
+#include "StartPort.h"
 #include "StandardDeviceFile.h"
 #include "StoreText.h"
 #include "WindowMessages.h"
@@ -590,13 +592,14 @@ void MainWindow::setExpertMode(bool on) {
 
 void MainWindow::applyExpertVisibility() {
     // The pages own these buttons; the window decides when they show.
-    for (const char* name : {"CommandVerifyAllPins", "CommandReadPin", "CommandWritePin", "CommandECVerify"})
+    for (const char* name : kExpertOnlyButtons)
         if (auto* w = findChild<QWidget*>(QString::fromLatin1(name))) w->setVisible(m_board->store.expertMode);
 }
 
 void MainWindow::tabChanged(int index) {
+    static_assert(TestTab == kTestPageIndex);
     const int previous = m_previousTab;
-    if (index == TestTab && !m_board->store.expertMode) {
+    if (!pageMayOpen(index, m_board->store.expertMode)) {
         {
             const QSignalBlocker block(m_tabs);
             m_tabs->setCurrentIndex(previous);
@@ -826,18 +829,13 @@ void MainWindow::startUp(const MainWindowOptions& options) {
 
 void MainWindow::openStartPort(const MainWindowOptions& options) {
     if (options.port.empty()) return;
-    int rate = -1;
-    for (int i = 0; i < int(kBitRates.size()); ++i)
-        if (kBitRates[std::size_t(i)].baud == options.baud) rate = i;
+    const int rate = bitRateIndexOf(options.baud);
     const std::string port = options.port;
     const int module = options.module;
     runBoardJob(
         [port, rate, module](BoardContext& b) {
             if (rate >= 0) b.setup.chooseBitRate(rate);
-            int entry = -1;
-            const auto& ports = b.setup.ports();
-            for (std::size_t i = 0; i < ports.size(); ++i)
-                if (ports[i].path == port || ports[i].label == port || ports[i].stableName == port) entry = int(i);
+            const int entry = portEntryNamed(b.setup.ports(), port);
             if (entry >= 0)
                 b.setup.choosePort(entry);
             else

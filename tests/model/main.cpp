@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     failures += runCalculatorToolsTests(argc, argv);
     failures += runGeneralPageRulesTests(argc, argv);
     failures += runGeneralPageFieldsTests(argc, argv);
+    failures += runExpertModeTests(argc, argv);
     failures += runEditHistoryTests(argc, argv);
     failures += runPinOverviewTests(argc, argv);
     return failures == 0 ? 0 : 1;
