@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include "NumericValue.h"
+
 #include <charconv>
 #include <map>
 
@@ -28,12 +30,7 @@ const std::map<std::string, CommandShape>& commands() {
 // Stands for a negative number given: -1 means "not given".
 constexpr int kOutOfRange = -2;
 
-std::optional<int> toInt(const std::string& s) {
-    int v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
-    return v;
-}
+std::optional<int> toInt(const std::string& s) { return strictInteger(s); }
 
 }  // namespace
 
@@ -127,6 +124,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& given) {
             o.tunnel = true;
         } else if (a == "--no-bidir") {
             o.noBidir = true;
+        } else if (a == "--no-retry") {
+            o.noRetry = true;
         } else if (a == "--yes") {
             o.yes = true;
         } else if (a == "--quiet") {
@@ -186,6 +185,7 @@ Options:
   --xaddr N        use eXtended addressing with this eXtended address (as shown)
   --tunnel         reach the board through a Corvan bus interface
   --no-bidir       start with "Bidirectional Comm." unticked
+  --no-retry       send every request once: a missing or bad reply fails at once
   --base 0|1       numbering base (default 1)
   --yes            answer OK/Yes to questions (erase); without it questions are refused
   --quiet          no progress on stderr

@@ -16,6 +16,7 @@ struct CliOptions {
     int xaddrShown = -1;       // -1 = no eXtended addressing
     bool tunnel = false;
     bool noBidir = false;
+    bool noRetry = false;
     int base = 1;              // numbering base
     bool yes = false;
     bool quiet = false;

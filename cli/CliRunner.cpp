@@ -101,17 +101,9 @@ private:
         }
         return kExitBoard;
     }
-    // A write stopped by Ctrl-C left the board part old, part new: say so.
-    int writeStatus(Outcome o) {
-        if (o == Outcome::Cancelled) {
-            m_progress.finish();
-            std::fprintf(m_err,
-                         "The board now holds a partly written configuration (%d of %d items written, stopped "
-                         "at %s). Write it again to make it whole.\n",
-                         m_progress.lastDone(), m_progress.lastTotal(), m_progress.lastWhat().c_str());
-        }
-        return exitStatus(o);
-    }
+    // A write stopped half-way says so itself (through the prompts), so
+    // that the window and tarvexctl tell it in the same words.
+    int writeStatus(Outcome o) { return exitStatus(o); }
     int verify(Outcome (*driver)(BoardSession&, VerificationReport&));
     int takeEnableMap();
     int monitor();
@@ -201,6 +193,7 @@ int Runner::connect() {
     }
     m_board.setup.commitModuleAddressField(m_o.moduleShown < 0 ? m_o.base : m_o.moduleShown);
     if (m_o.noBidir) m_board.link.state().setBidirectional(false);
+    if (m_o.noRetry) m_board.link.setRetries(0);
     recomputeAddressIndexes(m_store);
     return kExitOk;
 }

@@ -1,5 +1,6 @@
 // tarvexctl: the tool's transactions from the command line.
 
+#include "Licence.h"
 #include "CliOptions.h"
 #include "CliRunner.h"
 
@@ -30,7 +31,7 @@ int main(int argc, char* argv[]) {
         return tarvex::cli::kExitUsage;
     }
     if (parsed.options->version) {
-        std::printf("tarvexctl %s\n", TARVEX_VERSION);
+        std::printf("tarvexctl %s\n%s", TARVEX_VERSION, tarvex::kLicenceText);
         return tarvex::cli::kExitOk;
     }
     if (parsed.options->help) {

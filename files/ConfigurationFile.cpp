@@ -301,18 +301,30 @@ ConfigurationParse parseConfigurationFile(std::string_view bytes, ConfigurationS
     ConfigurationParse result;
     ItemReader in(bytes);
     Item header;
+    result.line = 1;
+    const std::string expected = std::string("expected \"") + kConfigHeaderKeyword + " 3100\" or another version";
     try {
-        if (!in.next(header)) return result;
-    } catch (const FileFormatError&) {
-        return result;  // not even a readable first item
+        if (!in.next(header)) {
+            result.problem = "the file is empty";
+            return result;
+        }
+    } catch (const FileFormatError& e) {
+        result.problem = std::string("line 1: ") + e.what() + ", " + expected;  // not even a readable first item
+        return result;
     }
     const std::size_t keywordLength = std::strlen(kConfigHeaderKeyword);
     // The writer puts one space and four version characters after the
     // keyword; the character after the keyword is not checked.
     if (header.text.compare(0, keywordLength, kConfigHeaderKeyword) != 0 ||
         header.text.size() != keywordLength + 5) {
+        constexpr std::size_t kShown = 40;
+        std::string shown = header.text.size() > kShown ? header.text.substr(0, kShown) + "..." : header.text;
+        for (char& c : shown)  // a binary file's bytes would garble the message
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+        result.problem = "line 1 begins with \"" + shown + "\", " + expected;
         return result;
     }
+    result.line = 0;
     result.version = integerValue(std::string_view(header.text).substr(header.text.size() - 4));
     try {
         ConfigurationParser(in, target, result.version, result.lines).run();
@@ -377,7 +389,9 @@ LoadResult readConfigurationFile(ConfigurationStore& store, const std::string& p
     const bool loaded = loadIntoStore(store, [&](ConfigurationStore& copy) {
         const ConfigurationParse parse = parseConfigurationFile(*bytes, copy);
         if (parse.status == ParseStatus::InvalidHeader) {
-            prompts.inform(kInvalidConfigurationFile, PromptIcon::Exclamation);
+            const std::size_t slash = path.find_last_of('/');
+            const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+            prompts.inform(invalidConfigurationMessage(name, parse.problem), PromptIcon::Exclamation);
             return false;
         }
         if (parse.version < kVersionCurrent) {

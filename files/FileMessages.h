@@ -61,6 +61,11 @@ inline std::string fileNotSavedMessage(const std::string& path, const std::strin
            "\nA file of that name that existed before is unchanged.";
 }
 
+// "Invalid configuration file" and, on a second line, which file and why.
+inline std::string invalidConfigurationMessage(const std::string& fileName, const std::string& problem) {
+    return std::string(kInvalidConfigurationFile) + "\r\n" + fileName + ": " + problem + ".";
+}
+
 inline std::string configurationNotLoadedMessage(int line, const std::string& problem) {
     return "The configuration file was not loaded, nothing was changed.\nLine " + std::to_string(line) +
            ": " + problem + ".";

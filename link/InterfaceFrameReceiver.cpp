@@ -14,6 +14,7 @@ InterfaceFrameReceiver::Event InterfaceFrameReceiver::feed(uint8_t c) {
     if (c < 0x80) {
         // A header, also in the middle of a frame: the earlier frame is dropped.
         m_log = "< " + hexText(c);
+        m_bytes.assign(1, c);
         m_buffer[0] = c;
         for (int i = 1; i <= kMaxInterfaceData; ++i) m_buffer[std::size_t(i)] = 0;
         m_length = interfaceDataLength(c);
@@ -26,6 +27,7 @@ InterfaceFrameReceiver::Event InterfaceFrameReceiver::feed(uint8_t c) {
     if (!m_headerSeen) return Event::None;
 
     const uint8_t v = c & 0x7F;
+    m_bytes.push_back(c);
     // A header can announce up to 23 data bytes; the buffer holds 19 and the
     // check value. Longer answers are counted and logged but not stored.
     if (m_index < int(m_buffer.size())) m_buffer[std::size_t(m_index)] = v;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tarvex {
 
@@ -28,6 +29,8 @@ public:
     bool finished() const { return m_finished; }
     int length() const { return m_length; }
     const std::string& log() const { return m_log; }
+    // The frame's bytes as received, from its header on (for the readable log).
+    const std::vector<uint8_t>& bytes() const { return m_bytes; }
 
 private:
     Buffer& m_buffer;
@@ -38,6 +41,7 @@ private:
     int m_index = 0;
     unsigned m_sum = 0;
     std::string m_log;
+    std::vector<uint8_t> m_bytes;
 };
 
 }  // namespace tarvex

@@ -51,6 +51,7 @@ Link::Wait Link::waitForByte(TimePoint deadline, std::size_t count, bool cancell
 }
 
 void Link::reportPortLost() {
+    noteFailure(linkmsg::kPortLost);
     std::string text = linkmsg::kPortLost;
     const std::string why = m_port ? m_port->lastError() : std::string();
     if (!why.empty()) text += kCrLf + why;
@@ -72,10 +73,14 @@ bool Link::writeOrFail(std::span<const uint8_t> bytes) {
     // Every exchange starts with a write: a port of another thread stops it
     // here, open and untouched.
     if (!m_port->usableOnThisThread()) {
+        noteFailure(linkmsg::kPortOnAnotherThread);
         m_prompts.inform(linkmsg::kPortOnAnotherThread, PromptIcon::Exclamation);
         return false;
     }
-    if (m_port->write(bytes)) return true;
+    if (m_port->write(bytes)) {
+        ++m_writes;
+        return true;
+    }
     reportPortLost();
     return false;
 }
@@ -114,18 +119,26 @@ bool Link::admitPayload(std::span<const int> payload) {
     return true;
 }
 
-bool Link::sendTarvexMessage(bool waitForReply, std::span<const int> payload) {
+bool Link::sendTarvexMessage(bool waitForReply, std::span<const int> payload, Repeat repeat) {
     m_state.replyValid = false;
     if (payload.size() > std::size_t(kMaxPayload)) {
         m_prompts.inform(linkmsg::kSizeOverrun + std::to_string(payload.size()));
         return false;
     }
     if (!portOpen()) {
+        noteFailure(linkmsg::kSelectPort);
         m_prompts.inform(linkmsg::kSelectPort);
         return false;
     }
     if (!admitPayload(payload)) return false;
-    return m_state.tunnelling() ? sendTunnelled(waitForReply, payload) : sendDirect(payload);
+    const int attempts = repeat == Repeat::IfNoGoodReply ? 1 + m_retries : 1;
+    return m_state.tunnelling() ? sendTunnelled(waitForReply, payload, attempts) : sendDirect(payload, attempts);
+}
+
+void Link::noteRepeat(int attempt, int attempts) {
+    ++m_repeats;
+    m_trafficLog.appendLine(linkmsg::kRepeatPrefix + std::to_string(attempt) + linkmsg::kRepeatOf +
+                            std::to_string(attempts));
 }
 
 void Link::sendLinkSync() {
@@ -133,10 +146,26 @@ void Link::sendLinkSync() {
     writeOrFail(kLinkSyncBurst);
 }
 
-bool Link::sendDirect(std::span<const int> payload) {
+bool Link::sendDirect(std::span<const int> payload, int attempts) {
+    // Without a reply asked for there is nothing to judge an attempt by.
+    if (!m_state.bidirectional()) attempts = 1;
+    const bool lenient = attempts > 1;
+    for (int attempt = 1;; ++attempt) {
+        bool sent = false;
+        const Attempt a = directAttempt(payload, attempt == attempts, lenient, sent);
+        if (a != Attempt::Bad || attempt == attempts) return sent;
+        // A cancel pressed while the attempt failed ends the request here,
+        // as a failed last attempt (the caller tells the cancel).
+        if (cancelRequested()) return sent;
+        noteRepeat(attempt + 1, attempts);
+    }
+}
+
+Link::Attempt Link::directAttempt(std::span<const int> payload, bool final, bool lenient, bool& sent) {
     const int module = m_store.moduleAddress;
     const bool bd = m_state.bidirectional();
     const bool x = m_state.extendedAddressing();
+    m_state.replyValid = false;
 
     // Burst, reset frame and request go out in one write: same order, and a
     // port that answers "after the write" sees the whole request.
@@ -151,42 +180,59 @@ bool Link::sendDirect(std::span<const int> payload) {
         m_port->discardInput();
         m_lineOutOfStep = false;
     }
-    if (!writeOrFail(out)) return false;
+    if (!writeOrFail(out)) return Attempt::Stopped;
+    sent = true;
 
+    Attempt result = Attempt::Good;
     if (bd) {
-        const Reply r = receiveTarvexReply();
+        const TimePoint deadline = m_clock.now() + kReplyWindow;
+        auto& rb = m_state.replyBuffer;
+        Reply r = receiveTarvexReply(deadline, lenient);
+        // The same board answering with the other sequence bit: the answer
+        // to a request before this one, which came late. Wait on for ours.
+        while (lenient && r == Reply::Done && rb[0] == (frame[0] ^ 0x40) && rb[1] > 95)
+            r = receiveTarvexReply(deadline, lenient);
         if (r == Reply::PortLost) {
             reportPortLost();
-            return false;
+            sent = false;
+            return Attempt::Stopped;
         }
         if (r == Reply::Cancelled) {
             // The answer may still come; it belongs to this request.
             m_lineOutOfStep = true;
-        } else if (r == Reply::TimedOut) {
+            result = Attempt::Stopped;
+        } else if (r == Reply::TimedOut || r == Reply::BadFrame) {
             m_lineOutOfStep = true;
-            ++m_failedReplies;
-            m_prompts.inform(linkmsg::kNoResponse);
-            m_state.setBidirectional(false);
+            result = Attempt::Bad;
+            if (final) {
+                ++m_failedReplies;
+                noteFailure(linkmsg::kNoResponseReason);
+                m_prompts.inform(linkmsg::kNoResponse);
+                m_state.setBidirectional(false);
+            }
         } else {
-            auto& rb = m_state.replyBuffer;
             const int n = rb[1] & 0x0F;
             m_state.textResponse = bracketedHex(std::span<const uint8_t>(rb.data(), std::size_t(n + 2)));
             if (rb[0] == frame[0] && rb[1] > 95) {
                 m_state.replyValid = true;
             } else {
                 m_lineOutOfStep = true;
-                ++m_failedReplies;
-                m_prompts.inform(std::string(linkmsg::kInvalidResponse) + kCrLf + linkmsg::kReceivedAddr +
-                                 std::to_string(rb[0]) + linkmsg::kHeader + std::to_string(rb[1]) + kCrLf +
-                                 linkmsg::kExpectedAddr + std::to_string(boardAddressByte(module)) +
-                                 linkmsg::kHeaderAbove95);
+                result = Attempt::Bad;
+                if (final) {
+                    ++m_failedReplies;
+                    noteFailure(linkmsg::kInvalidResponseReason);
+                    m_prompts.inform(std::string(linkmsg::kInvalidResponse) + kCrLf + linkmsg::kReceivedAddr +
+                                     std::to_string(rb[0]) + linkmsg::kHeader + std::to_string(rb[1]) + kCrLf +
+                                     linkmsg::kExpectedAddr + std::to_string(boardAddressByte(module)) +
+                                     linkmsg::kHeaderAbove95);
+                }
             }
         }
     }
     // The sequence bit advances whatever the reply, so the next request
-    // always carries the other one.
+    // (a repeat of this one too) always carries the other one.
     m_state.linkSequence = uint8_t((m_state.linkSequence + 0x40) % 0x80);
-    return true;
+    return result;
 }
 
 void Link::showExtendedAddressProblem(bool unexpected, int value) {
@@ -198,8 +244,7 @@ void Link::showExtendedAddressProblem(bool unexpected, int value) {
     }
 }
 
-Link::Reply Link::receiveTarvexReply() {
-    const TimePoint deadline = m_clock.now() + kReplyWindow;
+Link::Reply Link::receiveTarvexReply(TimePoint deadline, bool lenient) {
     TarvexReplyReceiver rx(m_state.replyBuffer, m_state.extendedAddressing(), m_store.extendedAddress);
     while (!rx.done()) {
         // A reply that has begun is taken whole: cut off, its tail would come
@@ -211,6 +256,10 @@ Link::Reply Link::receiveTarvexReply() {
         const auto c = m_port->readByte();
         if (!c) continue;
         switch (rx.feed(*c)) {
+        case TarvexReplyReceiver::Event::Dropped:
+            // The board will not send it again by itself; asking again is quicker.
+            if (lenient) return Reply::BadFrame;
+            break;
         case TarvexReplyReceiver::Event::UnexpectedExtendedAddress:
             showExtendedAddressProblem(true, rx.lastExtendedAddressByte());
             break;
@@ -224,7 +273,17 @@ Link::Reply Link::receiveTarvexReply() {
     return Reply::Done;
 }
 
-bool Link::sendTunnelled(bool waitForReply, std::span<const int> payload) {
+bool Link::sendTunnelled(bool waitForReply, std::span<const int> payload, int attempts) {
+    for (int attempt = 1;; ++attempt) {
+        m_quiet = attempt < attempts;
+        const Attempt a = tunnelledAttempt(waitForReply, payload);
+        m_quiet = false;
+        if (a != Attempt::Bad || attempt == attempts || cancelRequested()) return m_state.replyValid;
+        noteRepeat(attempt + 1, attempts);
+    }
+}
+
+Link::Attempt Link::tunnelledAttempt(bool waitForReply, std::span<const int> payload) {
     auto& rb = m_state.replyBuffer;
     const int a = m_store.moduleAddress + 96;
     std::vector<int> data{0, a};
@@ -235,12 +294,14 @@ bool Link::sendTunnelled(bool waitForReply, std::span<const int> payload) {
         data.push_back(96);
     }
     data.insert(data.end(), payload.begin(), payload.end());
+    // The port gone or a cancel ends the request; anything else may be tried again.
+    const auto failed = [this] { return !portOpen() || cancelRequested() ? Attempt::Stopped : Attempt::Bad; };
 
     m_state.replyValid = sendInterfaceFrame(data);
-    if (!m_state.replyValid) return false;
+    if (!m_state.replyValid) return failed();
     if (!waitForReply) {
         m_state.replyValid = sendInterfaceFrame({});
-        return m_state.replyValid;
+        return m_state.replyValid ? Attempt::Good : failed();
     }
 
     // The interface hands the board's reply over in one of its answers; poll
@@ -270,7 +331,8 @@ bool Link::sendTunnelled(bool waitForReply, std::span<const int> payload) {
             for (int i = 2; i <= 16; ++i) rb[std::size_t(i)] = rb[std::size_t(i + 2)];
         }
     }
-    return m_state.replyValid;
+    if (!m_state.replyValid) return failed();
+    return found ? Attempt::Good : failed();
 }
 
 // ------------------------------------------------------ bus-interface framing
@@ -282,6 +344,7 @@ bool Link::sendInterfaceFrame(std::span<const int> data) {
     }
     if (refuseUnencodable(linkmsg::kFrameValueOutOfRange, data, 1)) return false;
     if (!portOpen()) {
+        noteFailure(linkmsg::kSelectPort);
         m_prompts.inform(linkmsg::kSelectPort);
         return false;
     }
@@ -292,7 +355,7 @@ bool Link::sendInterfaceFrame(std::span<const int> data) {
     for (int v : data) line += hexText(unsigned(v));
     line += hexText(frame.back() & 0x7F);
     if (!writeOrFail(frame)) return false;
-    m_trafficLog.appendLine(line);
+    m_trafficLog.appendFrame(line, TrafficFrame{TrafficFrame::Direction::ToInterface, frame, TrafficFrame::Status::Good});
     m_state.interfaceToggle = uint8_t(1 - m_state.interfaceToggle);
 
     Wait end = Wait::Byte;
@@ -303,7 +366,10 @@ bool Link::sendInterfaceFrame(std::span<const int> data) {
     }
     if (end == Wait::Cancelled) return false;
     if (answer.empty()) {
-        m_prompts.inform(linkmsg::kNoAnswerCorvan, PromptIcon::Exclamation);
+        if (!m_quiet) {
+            noteFailure(linkmsg::kNoAnswerCorvan);
+            m_prompts.inform(linkmsg::kNoAnswerCorvan, PromptIcon::Exclamation);
+        }
         return false;
     }
     return true;
@@ -323,21 +389,26 @@ std::string Link::receiveInterfaceFrame(Wait& end) {
         if (c) ev = rx.feed(*c);
     }
     std::string result;
+    TrafficFrame shown{TrafficFrame::Direction::FromInterface, rx.bytes(), TrafficFrame::Status::Incomplete};
     switch (ev) {
     case InterfaceFrameReceiver::Event::Complete:
+        shown.status = TrafficFrame::Status::Good;
         result = rx.log();
         break;
     case InterfaceFrameReceiver::Event::ChecksumError:
-        m_prompts.inform(std::string(linkmsg::kChecksumError) + kCrLf + linkmsg::kSizeIs +
-                         std::to_string(rx.length()) + rx.log());
+        shown.status = TrafficFrame::Status::BadCheck;
+        if (!m_quiet)
+            m_prompts.inform(std::string(linkmsg::kChecksumError) + kCrLf + linkmsg::kSizeIs +
+                             std::to_string(rx.length()) + rx.log());
         break;
     case InterfaceFrameReceiver::Event::TooLong:
+        shown.status = TrafficFrame::Status::TooLong;
         m_prompts.inform(linkmsg::kAnswerTooLong + std::to_string(rx.length()), PromptIcon::Exclamation);
         break;
     case InterfaceFrameReceiver::Event::None:
         break;
     }
-    m_trafficLog.appendLine(rx.log());
+    m_trafficLog.appendFrame(rx.log(), shown);
     return result;
 }
 
@@ -350,6 +421,7 @@ bool Link::sendPellamMessage(int address, int command, int output, int parameter
         refuseUnencodable(linkmsg::kPellamValueOutOfRange, values, 1))
         return false;
     if (!portOpen()) {
+        noteFailure(linkmsg::kSelectPort);
         m_prompts.inform(linkmsg::kSelectPort);
         return false;
     }

@@ -26,10 +26,21 @@
 
 namespace tarvex {
 
+// Whether a request may go out again when its reply is missing, fails its
+// check byte or is not a valid reply. Only a request whose effect is the same
+// however often the board gets it may (a read, writing a setting); a command
+// that changes something each time (a toggle, a broadcast, an erase) never.
+// The caller says which: the bytes do not tell.
+enum class Repeat { Never, IfNoGoodReply };
+
 class Link {
 public:
     static constexpr Duration kReplyWindow = std::chrono::seconds(2);
     static constexpr Duration kCancelPoll = std::chrono::milliseconds(50);
+    // Further attempts of a repeatable request before the failure is shown
+    // and "Bidirectional Comm." unticked: a noisy line costs a repeat, not
+    // the operation. Against a silent board that is 3 reply windows.
+    static constexpr int kDefaultRetries = 2;
 
     Link(ConfigurationStore& store, Clock& clock, Prompts& prompts);
     ~Link();
@@ -63,16 +74,39 @@ public:
     // Tunnelled: equal to replyValid at the end. False when nothing was sent
     // (size above 15, no port, a value that cannot be encoded) or the port
     // went away.
-    bool sendTarvexMessage(bool waitForReply, std::span<const int> payload);
-    bool sendTarvexMessage(bool waitForReply, std::initializer_list<int> payload) {
-        return sendTarvexMessage(waitForReply, std::span<const int>(payload.begin(), payload.size()));
+    //
+    // With Repeat::IfNoGoodReply (and retries() above 0) a failed attempt is
+    // silent: the waiting input is discarded, the request goes out again with
+    // the next sequence bit (every request written advances it), and only the
+    // last attempt's failure is shown. While repeating, a frame with a bad
+    // check byte ends the attempt at once, and a reply carrying the other
+    // sequence bit is taken for the late answer to an earlier request and
+    // skipped. Each repeat adds a line to the traffic log.
+    bool sendTarvexMessage(bool waitForReply, std::span<const int> payload, Repeat repeat = Repeat::Never);
+    bool sendTarvexMessage(bool waitForReply, std::initializer_list<int> payload, Repeat repeat = Repeat::Never) {
+        return sendTarvexMessage(waitForReply, std::span<const int>(payload.begin(), payload.size()), repeat);
     }
+
+    // 0: every request goes out once and fails as it always did.
+    void setRetries(int extraAttempts) { m_retries = extraAttempts < 0 ? 0 : extraAttempts; }
+    int retries() const { return m_retries; }
+    // Requests sent again over the link's life.
+    std::uint64_t repeatedRequests() const { return m_repeats; }
 
     // Awaited direct-link replies that did not come or were not valid ("No
     // response" or "Invalid response"), counted over the link's life: a
     // write operation that went out whole but lost some acknowledgements
     // tells by the count growing while it ran.
     std::uint64_t failedReplies() const { return m_failedReplies; }
+
+    // Why the last exchange that failed did ("No response received", "The
+    // communications port is no longer available", ...), and how many have
+    // failed over the link's life, so that an operation can tell whether the
+    // reason is its own.
+    const std::string& lastFailure() const { return m_lastFailure; }
+    std::uint64_t failures() const { return m_failures; }
+    // Writes to the port over the link's life (a frame, a burst).
+    std::uint64_t writes() const { return m_writes; }
 
     // The nine-byte synchronisation burst, if the port is open.
     void sendLinkSync();
@@ -102,13 +136,26 @@ private:
     // counts as synchronised. Empty otherwise.
     std::vector<uint8_t> syncPrefix(std::span<const uint8_t> firstFrame);
     void reportPortLost();
+    void noteFailure(const char* reason) {
+        m_lastFailure = reason;
+        ++m_failures;
+    }
 
     bool refuseUnencodable(const char* text, std::span<const int> values, int firstPosition);
     bool admitPayload(std::span<const int> payload);
-    bool sendDirect(std::span<const int> payload);
-    bool sendTunnelled(bool waitForReply, std::span<const int> payload);
-    enum class Reply { Done, TimedOut, PortLost, Cancelled };
-    Reply receiveTarvexReply();
+    // How one attempt of a request ended.
+    enum class Attempt { Good, Bad, Stopped };
+    bool sendDirect(std::span<const int> payload, int attempts);
+    // final: a failure takes the failure path (message, "Bidirectional
+    // Comm." unticked); otherwise it is only reported back. lenient: the
+    // reading of a repeatable request (see sendTarvexMessage).
+    Attempt directAttempt(std::span<const int> payload, bool final, bool lenient, bool& sent);
+    bool sendTunnelled(bool waitForReply, std::span<const int> payload, int attempts);
+    Attempt tunnelledAttempt(bool waitForReply, std::span<const int> payload);
+    void noteRepeat(int attempt, int attempts);
+    enum class Reply { Done, TimedOut, PortLost, Cancelled, BadFrame };
+    // lenient: a frame with a bad check byte ends the wait (BadFrame).
+    Reply receiveTarvexReply(TimePoint deadline, bool lenient);
     // Empty text = no good answer; end says whether the port went away or
     // the wait was cancelled.
     std::string receiveInterfaceFrame(Wait& end);
@@ -126,6 +173,14 @@ private:
     bool m_lineOutOfStep = false;
     std::uint64_t m_failedReplies = 0;
     std::uint64_t m_portChanges = 0;
+    std::string m_lastFailure;
+    std::uint64_t m_failures = 0;
+    std::uint64_t m_writes = 0;
+    int m_retries = kDefaultRetries;
+    std::uint64_t m_repeats = 0;
+    // Set during an attempt that is not the last: the bus-interface messages
+    // wait for the last one.
+    bool m_quiet = false;
     std::function<bool()> m_cancelled;
 };
 

@@ -20,6 +20,14 @@ inline constexpr const char* kNoAnswerCorvan = "No answer from Corvan";
 inline constexpr const char* kChecksumError = "Checksum Error";
 inline constexpr const char* kSizeIs = "Size = ";
 
+// Why an exchange failed, in a sentence about a whole operation.
+inline constexpr const char* kNoResponseReason = "No response received";
+inline constexpr const char* kInvalidResponseReason = "Invalid response received";
+
+// Traffic log line of a request sent again: "Request sent again, attempt 2 of 3".
+inline constexpr const char* kRepeatPrefix = "Request sent again, attempt ";
+inline constexpr const char* kRepeatOf = " of ";
+
 // Values the wire cannot carry. The board's fields keep addresses in range,
 // but a character of the identification string can be above 127.
 inline constexpr const char* kValueOutOfRange = "SendTarvexMessage: Value Out Of Range, value = ";

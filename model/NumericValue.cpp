@@ -53,4 +53,11 @@ int roundHalfEven(double value) {
 
 int integerValue(std::string_view text) { return roundHalfEven(numericValue(text)); }
 
+std::optional<int> strictInteger(std::string_view text) {
+    int v = 0;
+    const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || p != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
 }  // namespace tarvex

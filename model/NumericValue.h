@@ -3,6 +3,7 @@
 // counts as 0. Every layer reads entry fields through these helpers so that the
 // page, the files and the command line agree on what a text means.
 
+#include <optional>
 #include <string_view>
 
 namespace tarvex {
@@ -19,5 +20,10 @@ int roundHalfEven(double value);
 
 // roundHalfEven(numericValue(text)).
 int integerValue(std::string_view text);
+
+// For command-line arguments, which are refused rather than read leniently:
+// the whole text a decimal integer ("-5" yes; "", "+5", " 5", "5x", "5.0"
+// and anything outside the int range no).
+std::optional<int> strictInteger(std::string_view text);
 
 }  // namespace tarvex

@@ -21,18 +21,18 @@ bool stopForCancel(BoardSession& s) {
 
 bool sendRead(BoardSession& s, std::span<const int> payload) {
     if (stopForCancel(s)) return false;
-    bool sent = s.link.sendTarvexMessage(true, payload);
+    bool sent = s.link.sendTarvexMessage(true, payload, Repeat::IfNoGoodReply);
     if (s.image) s.image->afterRead(s.link, payload, sent);
     // A cancel during the wait for the reply ends the wait and the operation.
     if (stopForCancel(s)) return false;
     return sent && s.link.state().replyValid;
 }
 
-bool sendWrite(BoardSession& s, std::span<const int> payload) {
+bool sendWrite(BoardSession& s, std::span<const int> payload, Repeat repeat) {
     if (stopForCancel(s)) return false;
     if (s.writeFilter)
         if (const auto result = s.writeFilter->intercept(payload)) return *result;
-    const bool sent = s.link.sendTarvexMessage(false, payload);
+    const bool sent = s.link.sendTarvexMessage(false, payload, repeat);
     if (s.image) s.image->afterWrite(s.link, payload, sent);
     if (stopForCancel(s)) return false;
     return sent;
@@ -59,6 +59,10 @@ std::string pinProgressName(const BoardSession& s, int pin) {
 }
 
 void reportPinProgress(BoardSession& s, int done, int total, int pin) {
+    s.position = pinProgressName(s, pin);
+    s.detail.clear();
+    s.itemsDone = done;
+    s.itemsTotal = total;
     if (s.progress) s.progress->report(done, total, pinProgressName(s, pin));
 }
 

@@ -37,16 +37,20 @@ bool stopForCancel(BoardSession& s);
 bool cancelPending(const BoardSession& s);
 
 // A read request: true when it was sent and a valid reply came. False also
-// when the operation was cancelled before it was sent.
+// when the operation was cancelled before it was sent. A read is sent again
+// when its reply is missing or bad (Link::retries()).
 bool sendRead(BoardSession& s, std::span<const int> payload);
 inline bool sendRead(BoardSession& s, std::initializer_list<int> payload) {
     return sendRead(s, std::span<const int>(payload.begin(), payload.size()));
 }
 
 // A write request: the send's own result, false when cancelled first.
-bool sendWrite(BoardSession& s, std::span<const int> payload);
-inline bool sendWrite(BoardSession& s, std::initializer_list<int> payload) {
-    return sendWrite(s, std::span<const int>(payload.begin(), payload.size()));
+// Writing a setting twice does no harm, so by default a write whose
+// acknowledgement is missing or bad is sent again; a request that does
+// something each time it arrives passes Repeat::Never.
+bool sendWrite(BoardSession& s, std::span<const int> payload, Repeat repeat = Repeat::IfNoGoodReply);
+inline bool sendWrite(BoardSession& s, std::initializer_list<int> payload, Repeat repeat = Repeat::IfNoGoodReply) {
+    return sendWrite(s, std::span<const int>(payload.begin(), payload.size()), repeat);
 }
 
 // Without replies the board needs time to store what it got.

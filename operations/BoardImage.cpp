@@ -148,6 +148,7 @@ BoardIdentity boardIdentity(Link& link) {
 void BoardImage::follow(const BoardIdentity& id) {
     if (id == m_identity) return;
     m_items.clear();
+    m_partlyWritten = false;
     m_identity = id;
 }
 
@@ -188,7 +189,15 @@ void BoardImage::learn(std::span<const int> payload) {
 
 void BoardImage::forget(const ItemKey& k) { m_items[k] = std::nullopt; }
 
-void BoardImage::forgetAll() { m_items.clear(); }
+void BoardImage::forgetAll() {
+    m_items.clear();
+    m_partlyWritten = false;
+}
+
+bool BoardImage::unconfirmed(const ItemKey& k) const {
+    const auto it = m_items.find(k);
+    return it != m_items.end() && !it->second;
+}
 
 const ItemBytes* BoardImage::known(const ItemKey& k) const {
     const auto it = m_items.find(k);

@@ -72,6 +72,12 @@ public:
 
     // Nothing when the item is unknown.
     const ItemBytes* known(const ItemKey& key) const;
+    // Written without a confirmation: the board holds the old or the new bytes.
+    bool unconfirmed(const ItemKey& key) const;
+    // The last write operation stopped before its end (a cancel, a lost
+    // port, a failure): its unconfirmed items are what it left half-done.
+    void setPartlyWritten(bool stopped) { m_partlyWritten = stopped; }
+    bool partlyWritten() const { return m_partlyWritten; }
     bool holds(std::span<const int> writePayload) const;
     std::size_t knownItems() const { return m_items.size(); }
     // Every item the board has, for the board as the image knows it: the
@@ -84,6 +90,7 @@ private:
     // An entry without bytes: written, not confirmed.
     std::map<ItemKey, std::optional<ItemBytes>> m_items;
     BoardIdentity m_identity;
+    bool m_partlyWritten = false;
 };
 
 }  // namespace tarvex

@@ -10,6 +10,7 @@
 #include "Progress.h"
 #include "Refresh.h"
 
+#include <string>
 #include <functional>
 
 namespace tarvex {
@@ -29,6 +30,12 @@ struct BoardSession {
     RefreshList refreshes;
     BoardImage* image = nullptr;         // what the board is known to hold; null: not followed
     WriteFilter* writeFilter = nullptr;  // set while one operation writes only some items
+    // Where a long operation is, for the message when it stops: the item
+    // its progress names ("Pin 7") and the part of it ("Aspect 2").
+    std::string position{};
+    std::string detail{};
+    int itemsDone = 0;  // items finished before the one in progress
+    int itemsTotal = 0;
     // Called before the first byte of Write All (and so Write Changes) and of
     // the erase: a safety copy of the board. Anything but Done stops the write.
     std::function<Outcome(BoardSession&, WholeWrite)> beforeWholeWrite = nullptr;

@@ -69,6 +69,26 @@ public:
 
     ConfigurationStore& store() { return m_store; }
 
+    // Everything the model holds besides the store, so that a read that did
+    // not complete can put it back as it was.
+    struct Snapshot {
+        int ecPin = 0;
+        std::string pinText;
+        std::array<std::string, kEventInputs> onText, offText;
+        std::array<EventBoxShade, kEventInputs> onShade{}, offShade{};
+        wire::EnableMap enableMap{};
+    };
+    Snapshot snapshot() const { return {m_ecPin, m_pinText, m_onText, m_offText, m_onShade, m_offShade, m_enableMap}; }
+    void restore(const Snapshot& s) {
+        m_ecPin = s.ecPin;
+        m_pinText = s.pinText;
+        m_onText = s.onText;
+        m_offText = s.offText;
+        m_onShade = s.onShade;
+        m_offShade = s.offShade;
+        m_enableMap = s.enableMap;
+    }
+
 private:
     std::string& text(EventTable table, int input);
     // ShadeEventBox: the box's colour follows the value it holds.

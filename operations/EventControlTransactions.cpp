@@ -1,6 +1,8 @@
 #include "EventControlTransactions.h"
 
 #include "BoardExchange.h"
+#include "OperationMessages.h"
+#include "Transaction.h"
 #include "EventControlModel.h"
 #include "EventWireEncoding.h"
 #include "GeneralMessages.h"
@@ -154,40 +156,39 @@ bool writeEnableMap(BoardSession& s) {
 }  // namespace body
 
 Outcome readAllEvents(BoardSession& s, ProgressCounter& progress) {
-    return readOutcome(s, body::readAllEvents(s, progress));
+    return asRead(s, [&] { return body::readAllEvents(s, progress); });
 }
 
 Outcome readAllEvents(BoardSession& s) {
-    ProgressCounter progress(s.progress, kEventTableItems);
+    const ReadStopNotice notice(s, opmsg::kReadAllEventsCaption);
+    ProgressCounter progress(s, kEventTableItems);
     const Outcome o = readAllEvents(s, progress);
     if (o == Outcome::Done) progress.finish();
-    return o;
+    return notice(o);
 }
 
 Outcome writeAllEvents(BoardSession& s, ProgressCounter& progress) {
-    const WriteOutcome outcome(s);
-    return outcome(body::writeAllEvents(s, progress));
+    return asWrite(s, [&] { return body::writeAllEvents(s, progress); });
 }
 
 Outcome writeAllEvents(BoardSession& s) {
-    ProgressCounter progress(s.progress, kEventTableItems);
+    const WriteStopNotice notice(s);
+    ProgressCounter progress(s, kEventTableItems);
     const Outcome o = writeAllEvents(s, progress);
     if (carriesOn(o)) progress.finish();
-    return o;
+    return notice(o);
 }
 
-Outcome readPinEvents(BoardSession& s) { return readOutcome(s, body::readPinEvents(s)); }
+Outcome readPinEvents(BoardSession& s) { return asRead(s, [&] { return body::readPinEvents(s); }); }
 
 Outcome writePinEvents(BoardSession& s) {
-    const WriteOutcome outcome(s);
-    return outcome(body::writePinEvents(s));
+    return asWrite(s, [&] { return body::writePinEvents(s); });
 }
 
-Outcome readEnableMap(BoardSession& s) { return readOutcome(s, body::readEnableMap(s)); }
+Outcome readEnableMap(BoardSession& s) { return asRead(s, [&] { return body::readEnableMap(s); }); }
 
 Outcome writeEnableMap(BoardSession& s) {
-    const WriteOutcome outcome(s);
-    return outcome(body::writeEnableMap(s));
+    return asWrite(s, [&] { return body::writeEnableMap(s); });
 }
 
 }  // namespace tarvex

@@ -46,7 +46,8 @@ void FeedbackMonitor::tick() {
     // interface: wait for it as every tunnelled read does. Without waiting
     // the buffer holds the interface's own answer and nothing is ever listed.
     // On the direct link the flag changes nothing.
-    m_link.sendTarvexMessage(m_link.state().tunnelling(), std::span<const int>());
+    // Never repeated: the board hands each poll the events since the last.
+    m_link.sendTarvexMessage(m_link.state().tunnelling(), std::span<const int>(), Repeat::Never);
     const LinkState& s = m_link.state();
     if (!s.replyValid) return;
     if ((s.replyBuffer[1] & 15) != 4) return;

@@ -1,6 +1,7 @@
 #include "GeneralTransactions.h"
 
 #include "BoardExchange.h"
+#include "Transaction.h"
 #include "EraseGuard.h"
 #include "SafetyCopies.h"
 #include "GeneralFieldLimits.h"
@@ -253,48 +254,42 @@ bool writeSerialSettings(BoardSession& s) {
 
 }  // namespace body
 
-Outcome readVersion(BoardSession& s) { return readOutcome(s, body::readVersion(s)); }
+Outcome readVersion(BoardSession& s) { return asRead(s, [&] { return body::readVersion(s); }); }
 
-Outcome readIdString(BoardSession& s) { return readOutcome(s, body::readIdString(s)); }
+Outcome readIdString(BoardSession& s) { return asRead(s, [&] { return body::readIdString(s); }); }
 
 Outcome writeIdString(BoardSession& s) {
-    const WriteOutcome outcome(s);
-    return outcome(body::writeIdString(s));
+    return asWrite(s, [&] { return body::writeIdString(s); });
 }
 
-Outcome readDccSettings(BoardSession& s) { return readOutcome(s, body::readDccSettings(s)); }
+Outcome readDccSettings(BoardSession& s) { return asRead(s, [&] { return body::readDccSettings(s); }); }
 
 Outcome writeDccSettings(BoardSession& s) {
-    const WriteOutcome outcome(s);
-    return outcome(body::writeDccSettings(s));
+    return asWrite(s, [&] { return body::writeDccSettings(s); });
 }
 
-Outcome readAddressSettings(BoardSession& s) { return readOutcome(s, body::readAddressSettings(s)); }
+Outcome readAddressSettings(BoardSession& s) { return asRead(s, [&] { return body::readAddressSettings(s); }); }
 
 Outcome writeAddressSettings(BoardSession& s) {
-    const WriteOutcome outcome(s);
-    return outcome(body::writeAddressSettings(s));
+    return asWrite(s, [&] { return body::writeAddressSettings(s); });
 }
 
-Outcome readLedConfig(BoardSession& s) { return readOutcome(s, body::readLedConfig(s)); }
+Outcome readLedConfig(BoardSession& s) { return asRead(s, [&] { return body::readLedConfig(s); }); }
 
 Outcome writeLedConfig(BoardSession& s) {
-    const WriteOutcome outcome(s);
-    return outcome(body::writeLedConfig(s));
+    return asWrite(s, [&] { return body::writeLedConfig(s); });
 }
 
-Outcome readHardwareConfig(BoardSession& s) { return readOutcome(s, body::readHardwareConfig(s)); }
+Outcome readHardwareConfig(BoardSession& s) { return asRead(s, [&] { return body::readHardwareConfig(s); }); }
 
 Outcome writeHardwareConfig(BoardSession& s) {
-    const WriteOutcome outcome(s);
-    return outcome(body::writeHardwareConfig(s));
+    return asWrite(s, [&] { return body::writeHardwareConfig(s); });
 }
 
-Outcome readSerialSettings(BoardSession& s) { return readOutcome(s, body::readSerialSettings(s)); }
+Outcome readSerialSettings(BoardSession& s) { return asRead(s, [&] { return body::readSerialSettings(s); }); }
 
 Outcome writeSerialSettings(BoardSession& s) {
-    const WriteOutcome outcome(s);
-    return outcome(body::writeSerialSettings(s));
+    return asWrite(s, [&] { return body::writeSerialSettings(s); });
 }
 
 Outcome eraseConfiguration(BoardSession& s) {
@@ -313,7 +308,8 @@ Outcome eraseConfiguration(BoardSession& s) {
     state.setBidirectional(false);
     std::vector<int> payload{kCmdWriteGeneral, kItemVersion};
     payload.insert(payload.end(), kEraseGuardBytes.begin(), kEraseGuardBytes.end());
-    const bool sent = sendWrite(s, std::span<const int>(payload));
+    // Never twice: a second erase would start the board's erase over.
+    const bool sent = sendWrite(s, std::span<const int>(payload), Repeat::Never);
     state.setBidirectional(bidirectional);
     return outcome(sent);
 }

@@ -27,7 +27,8 @@ constexpr int kPellamModeAddressIndex = 1;
 }  // namespace
 
 void LiveControl::sendImmediate(int command, int output, int value) {
-    m_link.sendTarvexMessage(false, {kCmdImmediate, command, output, value});
+    // A toggle or a step of an output changes it again each time it arrives.
+    m_link.sendTarvexMessage(false, {kCmdImmediate, command, output, value}, Repeat::Never);
 }
 
 bool LiveControl::outputFits(int output) {

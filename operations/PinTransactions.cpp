@@ -2,6 +2,8 @@
 
 #include "AddressAllocation.h"
 #include "BoardExchange.h"
+#include "OperationMessages.h"
+#include "Transaction.h"
 #include "PinEventMessages.h"
 #include "ProgressCounter.h"
 #include "WritePrecheck.h"
@@ -66,6 +68,7 @@ bool readPinAspects(BoardSession& s, int pin) {
 
     const AspectShape shape = aspectShapeOf(r.aspectConfig);
     for (int a = 0; a < shape.aspects; ++a) {
+        s.detail = opmsg::kAspectDetail + std::to_string(a);
         for (int st = 0; st < shape.steps; ++st) {
             if (!sendRead(s, {kCmdReadStep, pin, a, st})) return false;
             ReplyView reply(s.link.state());
@@ -78,6 +81,7 @@ bool readPinAspects(BoardSession& s, int pin) {
         }
     }
 
+    s.detail.clear();
     if (!sendRead(s, {kCmdReadInitEventOn, pin})) return false;
     {
         // Boards without an initial aspect answer this request differently;
@@ -250,62 +254,70 @@ bool writeDevicePins(BoardSession& s, int pin) {
 
 }  // namespace body
 
-Outcome readPinAspects(BoardSession& s, int pin) { return readOutcome(s, body::readPinAspects(s, pin)); }
+Outcome readPinAspects(BoardSession& s, int pin) { return asRead(s, [&] { return body::readPinAspects(s, pin); }); }
 
 Outcome readPinConfig(BoardSession& s, PinConfigSet set, int pin) {
-    return readOutcome(s, body::readPinConfig(s, set, pin));
+    return asRead(s, [&] { return body::readPinConfig(s, set, pin); });
 }
 
-Outcome readOnePin(BoardSession& s, int pin) { return readOutcome(s, body::readOnePin(s, pin)); }
+Outcome readOnePin(BoardSession& s, int pin) {
+    const ReadStopNotice notice(s, opmsg::kReadPinCaption);
+    if (validPin(pin)) s.position = pinProgressName(s, pin);
+    return notice(asRead(s, [&] { return body::readOnePin(s, pin); }));
+}
 
 Outcome readEveryPin(BoardSession& s, ProgressCounter& progress) {
-    return readOutcome(s, body::readEveryPin(s, progress));
+    return asRead(s, [&] { return body::readEveryPin(s, progress); });
 }
 
 Outcome readEveryPin(BoardSession& s) {
-    ProgressCounter progress(s.progress, kPinCount);
+    const ReadStopNotice notice(s, opmsg::kReadAllDevicesCaption);
+    ProgressCounter progress(s, kPinCount);
     const Outcome o = readEveryPin(s, progress);
     if (o == Outcome::Done) progress.finish();
-    return o;
+    return notice(o);
 }
 
-Outcome readDevicePins(BoardSession& s, int pin) { return readOutcome(s, body::readDevicePins(s, pin)); }
+Outcome readDevicePins(BoardSession& s, int pin) {
+    const ReadStopNotice notice(s, opmsg::kReadDeviceCaption);
+    if (validPin(pin)) s.position = pinProgressName(s, pin);
+    return notice(asRead(s, [&] { return body::readDevicePins(s, pin); }));
+}
 
 Outcome writePinAspects(BoardSession& s, int pin) {
-    const WriteOutcome outcome(s);
-    return outcome(body::writePinAspects(s, pin));
+    return asWrite(s, [&] { return body::writePinAspects(s, pin); });
 }
 
 Outcome writeAspect(BoardSession& s, int pin, int aspect) {
-    const WriteOutcome outcome(s);
-    return outcome(body::writeAspect(s, pin, aspect));
+    return asWrite(s, [&] { return body::writeAspect(s, pin, aspect); });
 }
 
 Outcome writePinConfig(BoardSession& s, PinConfigSet set, int pin) {
-    const WriteOutcome outcome(s);
-    return outcome(body::writePinConfig(s, set, pin));
+    return asWrite(s, [&] { return body::writePinConfig(s, set, pin); });
 }
 
 Outcome writeOnePin(BoardSession& s, int pin) {
-    const WriteOutcome outcome(s);
-    return outcome(body::writeOnePin(s, pin));
+    const WriteStopNotice notice(s);
+    if (validPin(pin)) s.position = pinProgressName(s, pin);
+    s.itemsTotal = 1;
+    return notice(asWrite(s, [&] { return body::writeOnePin(s, pin); }));
 }
 
 Outcome writeEveryPin(BoardSession& s, ProgressCounter& progress) {
-    const WriteOutcome outcome(s);
-    return outcome(body::writeEveryPin(s, progress));
+    return asWrite(s, [&] { return body::writeEveryPin(s, progress); });
 }
 
 Outcome writeEveryPin(BoardSession& s) {
-    ProgressCounter progress(s.progress, kPinCount);
+    const WriteStopNotice notice(s);
+    ProgressCounter progress(s, kPinCount);
     const Outcome o = writeEveryPin(s, progress);
     if (carriesOn(o)) progress.finish();
-    return o;
+    return notice(o);
 }
 
 Outcome writeDevicePins(BoardSession& s, int pin) {
-    const WriteOutcome outcome(s);
-    return outcome(body::writeDevicePins(s, pin));
+    const WriteStopNotice notice(s);
+    return notice(asWrite(s, [&] { return body::writeDevicePins(s, pin); }));
 }
 
 void refreshAfterPinRead(BoardSession& s) {

@@ -5,8 +5,8 @@
 // Results: Failed when an exchange failed (the link has already said why) or
 // a reply was malformed (the message is shown here); Cancelled when the user
 // cancelled (see Progress); Unacknowledged when every write went out but an
-// awaited acknowledgement did not come (the writes go on past it). What a
-// read stored before it stopped stays.
+// awaited acknowledgement did not come (the writes go on past it). A read
+// that does not end Done leaves the store as it was (Transaction.h).
 
 #include "BoardSession.h"
 #include "Outcome.h"

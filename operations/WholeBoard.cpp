@@ -6,6 +6,8 @@
 #include "GeneralTransactions.h"
 #include "PinTransactions.h"
 #include "ProgressCounter.h"
+#include "OperationMessages.h"
+#include "Transaction.h"
 #include "SafetyCopies.h"
 #include "WritePrecheck.h"
 
@@ -37,7 +39,7 @@ Part enableMap(Item item) {
 // Runs the parts in order while each carries on, counting every item of
 // every part into one total.
 bool runParts(BoardSession& s, int total, std::initializer_list<Part> parts) {
-    ProgressCounter progress(s.progress, total);
+    ProgressCounter progress(s, total);
     for (const Part& part : parts)
         if (!carriesOn(part(s, progress))) return false;
     progress.finish();
@@ -52,15 +54,19 @@ Outcome writeAllEventsPart(BoardSession& s, ProgressCounter& p) { return writeAl
 }  // namespace
 
 Outcome readAll(BoardSession& s) {
-    const bool ok = runParts(s, kReadAllItems,
-                             {general(readVersion), general(readIdString), general(readDccSettings),
-                              general(readAddressSettings), general(readLedConfig), general(readHardwareConfig),
-                              general(readSerialSettings), readEveryPinPart, readAllEventsPart,
-                              enableMap(readEnableMap)});
+    const ReadStopNotice notice(s, opmsg::kReadAllCaption);
+    const Outcome o = asRead(s, [&] {
+        return runParts(s, kReadAllItems,
+                        {general(readVersion), general(readIdString), general(readDccSettings),
+                         general(readAddressSettings), general(readLedConfig), general(readHardwareConfig),
+                         general(readSerialSettings), readEveryPinPart, readAllEventsPart,
+                         enableMap(readEnableMap)});
+    });
     s.refreshes.add(Refresh::GeneralPage);
     refreshAfterPinRead(s);
-    // A cancel can land after the last exchange of a part that then ends normally.
-    return readOutcome(s, ok);
+    // asRead also catches a cancel that lands after the last exchange of a
+    // part that then ends normally.
+    return notice(o);
 }
 
 Outcome writeAll(BoardSession& s) {
@@ -73,6 +79,7 @@ Outcome writeAll(BoardSession& s) {
             hideBusyLabel(s);
             return kept;
         }
+    const WriteStopNotice notice(s);
     const WriteOutcome outcome(s);
     const bool ok = runParts(s, kWriteAllItems,
                              {general(writeIdString), general(writeDccSettings), general(writeLedConfig),
@@ -81,7 +88,7 @@ Outcome writeAll(BoardSession& s) {
     // The ID string may have been cut to the twelve characters the board keeps.
     s.refreshes.add(Refresh::GeneralPage);
     hideBusyLabel(s);
-    return outcome(ok);
+    return notice(outcome(ok));
 }
 
 }  // namespace tarvex

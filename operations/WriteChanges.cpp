@@ -86,9 +86,14 @@ WritePlan planWriteAll(const ConfigurationStore& store, const wire::EnableMap& e
 BoardSyncStatus boardSyncStatus(const BoardImage& image, const BoardIdentity& current, const WritePlan& plan) {
     if (image.identity() != current || !image.complete()) return {};
     int changes = plan.runsThrough ? 0 : 1;
-    for (const auto& write : plan.writes)
-        if (!image.holds(write)) ++changes;
-    return {changes == 0 ? BoardSync::InSync : BoardSync::ChangesNotWritten, changes};
+    int unknown = 0;
+    for (const auto& write : plan.writes) {
+        if (image.holds(write)) continue;
+        ++changes;
+        if (const auto k = itemKeyOfWrite(write); k && image.unconfirmed(*k)) ++unknown;
+    }
+    return {changes == 0 ? BoardSync::InSync : BoardSync::ChangesNotWritten, changes, unknown,
+            unknown > 0 && image.partlyWritten()};
 }
 
 BoardSyncStatus boardSyncStatus(BoardSession& s) {
@@ -120,6 +125,15 @@ std::string boardSyncLabel(const BoardSyncStatus& status) {
     case BoardSync::Unknown: return imagemsg::kBoardUnknown;
     case BoardSync::InSync: return imagemsg::kBoardInSync;
     case BoardSync::ChangesNotWritten: break;
+    }
+    if (status.unknown > 0) {
+        std::string text = imagemsg::kBoardPrefix + std::to_string(status.unknown) +
+                           (status.unknown == 1 ? imagemsg::kItemUnknown : imagemsg::kItemsUnknown) +
+                           (status.partlyWritten ? imagemsg::kPartlyWritten : imagemsg::kNotConfirmed);
+        const int others = status.changes - status.unknown;
+        if (others == 1) text += std::string(imagemsg::kAnd) + imagemsg::kOneChangeNotWritten;
+        if (others > 1) text += imagemsg::kAnd + std::to_string(others) + imagemsg::kChangesNotWritten;
+        return text;
     }
     if (status.changes == 1) return imagemsg::kBoardOneChange;
     return imagemsg::kBoardPrefix + std::to_string(status.changes) + imagemsg::kChangesNotWritten;

@@ -35,6 +35,8 @@ enum class BoardSync { Unknown, InSync, ChangesNotWritten };
 struct BoardSyncStatus {
     BoardSync state = BoardSync::Unknown;
     int changes = 0;  // writes Write Changes would send
+    int unknown = 0;  // of them, items written without a confirmation
+    bool partlyWritten = false;  // left so by a write that stopped half-way
     friend bool operator==(const BoardSyncStatus&, const BoardSyncStatus&) = default;
 };
 
@@ -51,7 +53,10 @@ BoardSyncStatus boardSyncStatus(BoardSession& s);
 std::vector<bool> pinsDifferingFromBoard(const BoardImage& image, const BoardIdentity& current, const WritePlan& plan);
 std::vector<bool> pinsDifferingFromBoard(BoardContext& board);
 
-// "Board: unknown", "Board: in sync", "Board: 1 change not written", "Board: N changes not written".
+// "Board: unknown", "Board: in sync", "Board: 1 change not written", "Board: N changes not written";
+// with unconfirmed items "Board: 3 items unknown (partly written)" (or "(not
+// confirmed)" after a write without replies), then ", N changes not written"
+// for the other changes.
 std::string boardSyncLabel(const BoardSyncStatus& status);
 // Why Write Changes cannot run, for its disabled button's tooltip; empty when it can.
 std::string writeChangesRefusal(const BoardSyncStatus& status);

@@ -163,8 +163,11 @@ void SimulatedBoard::completeRequest() {
                sequence ? "empty request without reply" : "reset frame");
         return;
     }
+    const bool same = request.payload == m_lastPayload;
+    m_lastPayload = request.payload;
     notify(Direction::FromTool, FrameKind::Request, m_frame,
-           describe(request.payload) + (request.wantsReply ? "" : " (no reply asked)"));
+           describe(request.payload) + (request.wantsReply ? "" : " (no reply asked)") +
+               (same ? " (same as the request before)" : ""));
 
     std::vector<uint8_t> data = execute(request.payload);
     if (!request.wantsReply) return;

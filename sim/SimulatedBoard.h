@@ -115,6 +115,9 @@ private:
     std::array<uint8_t, 9> m_recent{};
     std::size_t m_recentCount = 0;
     bool m_justSynced = false;
+    // The payload of the last request, so that the log can say when the tool
+    // asked the same again (a repeat after a reply that went wrong).
+    std::vector<uint8_t> m_lastPayload;
     std::vector<std::vector<uint8_t>> m_replies;
     Observer m_observer;
 };

@@ -2,6 +2,7 @@
 // interface) on a pseudo-terminal, for trying the tool without hardware and
 // for end-to-end tests through the real serial-port code.
 
+#include "Licence.h"
 #include "BoardMemoryFile.h"
 #include "DemoBoard.h"
 #include "PtyServer.h"
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (parsed->version) {
-        std::printf("tarvex-sim %s\n", TARVEX_VERSION);
+        std::printf("tarvex-sim %s\n%s", TARVEX_VERSION, tarvex::kLicenceText);
         return 0;
     }
     FILE* log = stderr;

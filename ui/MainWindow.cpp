@@ -7,6 +7,8 @@
 #include "ContentScrollArea.h"
 #include "ExpertMode.h"
 #include "LinkMessages.h"
+#include "FileMessages.h"
+#include "MainMenu.h"
 #include "NumberField.h"
 #include "NumberingBase.h"
 #include "PortFollower.h"
@@ -43,6 +45,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -85,7 +88,20 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     : QMainWindow(parent), m_options(std::move(options)), m_dialogs(this) {
     setObjectName("frmMain");
     setWindowTitle(QString::fromLatin1(msg::kWindowCaption));
-    m_prompts = m_options.prompts ? m_options.prompts : &m_dialogs;
+    m_windowPrompts = std::make_unique<WindowPrompts>(m_options.prompts ? *m_options.prompts : m_dialogs);
+    m_prompts = m_windowPrompts.get();
+    m_windowPrompts->chosen = [this](const std::string& kind, const std::string& path, bool) { fileChosen(kind, path); };
+    // Read from the top strip's controls, which only this thread touches.
+    m_windowPrompts->silenceHint = [this] {
+        int rate = 0;
+        for (int i = 0; i < 3; ++i)
+            if (m_optionBitRate[i] && m_optionBitRate[i]->isChecked()) rate = kBitRates[std::size_t(i)].baud;
+        return "Hint: no board answered. Check the module address (now " + m_address->text().toStdString() +
+               "), the bit rate (now " + std::to_string(rate) +
+               ", double-click \"Port:\" to change it) and, if the board is reached through a Corvan bus "
+               "interface, \"Use Corvan Tunneling\".";
+    };
+    if (m_options.rememberSettings) readSettings();
     m_boardPrompts = std::make_unique<GuiThreadPrompts>(*m_prompts, this);
     m_board = std::make_unique<BoardContext>(m_clock, *m_boardPrompts, m_progress);
     m_worker = std::make_unique<BoardWorker>();
@@ -125,6 +141,13 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     centralLayout->addWidget(scroll, 1);
     buildBusyStrip(central);
     setCentralWidget(central);
+    // The number boxes say here what they refused or changed: a line in the
+    // busy strip's room, which is kept anyway, so the window grows no taller.
+    auto* statusLine = new QStatusBar(m_busyStrip);
+    statusLine->setObjectName("StatusLine");
+    statusLine->setSizeGripEnabled(false);
+    m_busyStrip->layout()->addWidget(statusLine);
+    static_cast<QHBoxLayout*>(m_busyStrip->layout())->setStretchFactor(statusLine, 1);
 
     m_trafficLog = new TrafficLogWindow(*this, this);
     m_verification = new VerificationWindow(this);
@@ -149,9 +172,23 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     qApp->installEventFilter(this);
 
     startUp(m_options);
+    restoreRememberedLink();
     m_history.reset(m_board->store);
     refreshHistoryControls();
     m_timer1->start();
+    // Before the first size: the menu bar's height counts.
+    m_menu = new MainMenu(*this);
+    // Pages from anywhere, not only from inside the tab bar.
+    const auto pageKey = [this](QKeySequence keys, int delta) {
+        auto* s = new QShortcut(keys, this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, [this, delta] { changePage(delta); });
+    };
+    pageKey(QKeySequence(Qt::CTRL | Qt::Key_Tab), +1);
+    pageKey(QKeySequence(Qt::CTRL | Qt::Key_PageDown), +1);
+    pageKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1);
+    pageKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1);
+    pageKey(QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1);
     // As large as the content asks for, within the screen's free area less a
     // frame; on a smaller screen the content scrolls. Counted from the parts,
     // once the content's layouts have taken in the pages (they came after
@@ -167,14 +204,18 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
                    QSize(margins.left() + margins.right(), margins.top() + margins.bottom() +
                                                                centralWidget()->layout()->spacing() +
                                                                m_busyStrip->minimumHeight());
-    for (const QWidget* bar : {menuWidget(), static_cast<QWidget*>(findChild<QStatusBar*>())})
-        if (bar) wanted.rheight() += bar->sizeHint().height();
+    // The menu bar; the status line sits in the busy strip, counted above.
+    if (const QWidget* bar = menuWidget()) wanted.rheight() += bar->sizeHint().height();
     // Room for what the data widens later (instruction and device names,
     // board texts): a tenth more width, where the screen has it.
     wanted.rwidth() += wanted.width() / 10;
     const QRect free = screen()->availableGeometry();
     resize(wanted.boundedTo(QSize(free.width() - ContentScrollArea::kBorderAllowance,
                                   free.height() - ContentScrollArea::kTitleBarAllowance)));
+    if (m_remembered) {
+        if (!m_remembered->geometry.isEmpty()) restoreGeometry(m_remembered->geometry);
+        if (m_remembered->page >= 0 && m_remembered->page < TestTab) m_tabs->setCurrentIndex(m_remembered->page);
+    }
 }
 
 MainWindow::~MainWindow() {
@@ -184,6 +225,96 @@ MainWindow::~MainWindow() {
     m_progress.requestCancel();
     m_boardPrompts->shutDown();
     m_worker.reset();
+    // The board thread has ended: the link settings are this thread's now.
+    writeSettings();
+}
+
+// ------------------------------------------------------------------ remembered settings
+
+void MainWindow::readSettings() {
+    m_settings = std::make_unique<WindowSettings>(QString::fromStdString(m_options.settingsFile));
+    m_remembered = m_settings->read();
+    if (!m_remembered) return;  // a first start: as without settings
+    const RememberedState& r = *m_remembered;
+    m_moduleGiven = m_options.module >= 0;
+    // The command line wins over what is remembered.
+    if (m_options.port.empty() && !r.port.empty()) {
+        m_options.port = r.port;
+        m_portRemembered = true;
+    }
+    if (m_options.baud == 0 && r.bitRate >= 0 && r.bitRate < int(kBitRates.size()))
+        m_options.baud = kBitRates[std::size_t(r.bitRate)].baud;
+    // The start port opens while numbering starts at 1; the remembered
+    // base and, under it, the address follow in restoreRememberedLink().
+    if (m_options.module < 0 && r.moduleAddress >= 0) m_options.module = r.moduleAddress + 1;
+    m_recent = r.recentFiles;
+    m_windowPrompts->folders = r.folders;
+}
+
+// After start-up and the start port: numbering base, then what needs the
+// port (tunnelling), then the addresses that depend on it.
+void MainWindow::restoreRememberedLink() {
+    if (!m_remembered) return;
+    const RememberedState r = *m_remembered;
+    const bool moduleFromCommandLine = m_moduleGiven;
+    auto refreshes = std::make_shared<RefreshList>();
+    runBoardJob(
+        [r, moduleFromCommandLine, refreshes](BoardContext& b) {
+            if (r.numberingBase == 0) *refreshes = changeNumberingBase(b, false);
+            if (r.tunnelling && b.link.portOpen()) b.setup.setTunnelling(true);
+            // Module addresses above 15 exist only while tunnelling.
+            if (!moduleFromCommandLine && r.moduleAddress >= 0)
+                b.setup.commitModuleAddressField(r.moduleAddress + b.store.numberingBase);
+            if (r.extendedAddressing) {
+                b.setup.setExtendedAddressing(true);
+                b.setup.commitExtendedAddressField(r.extendedAddress + b.store.numberingBase);
+            }
+            b.link.state().setBidirectional(r.bidirectional);
+        },
+        [this, refreshes] {
+            refreshes->add(RefreshList{Refresh::TopStrip, Refresh::AddressDisplays});
+            applyRefreshes(*refreshes);
+        });
+}
+
+void MainWindow::writeSettings() {
+    if (!m_settings) return;
+    RememberedState r;
+    const LinkSetup& setup = m_board->setup;
+    if (const auto& port = setup.chosenPort())
+        r.port = port->stableName.empty() ? port->path : port->stableName;
+    r.bitRate = setup.bitRate();
+    r.moduleAddress = m_board->store.moduleAddress;
+    r.extendedAddressing = m_board->link.state().extendedAddressing();
+    r.extendedAddress = m_board->store.extendedAddress;
+    r.tunnelling = m_board->link.state().tunnelling();
+    r.bidirectional = m_board->link.state().bidirectional();
+    r.numberingBase = m_board->store.numberingBase;
+    r.folders = m_windowPrompts->folders;
+    r.recentFiles = m_recent;
+    r.geometry = saveGeometry();
+    r.page = m_tabs->currentIndex();
+    m_settings->write(r);
+}
+
+void MainWindow::fileChosen(const std::string& kind, const std::string& path) {
+    if (kind == filterSuffix(kConfigFileFilter)) m_lastChosenConfiguration = QString::fromStdString(path);
+}
+
+void MainWindow::rememberFile(const QString& path) {
+    if (path.isEmpty()) return;
+    m_currentFile = path;
+    m_recent = WindowSettings::withRecent(m_recent, path);
+}
+
+void MainWindow::changePage(int delta) {
+    const int count = m_tabs->count();
+    int next = m_tabs->currentIndex();
+    for (int i = 0; i < count; ++i) {
+        next = (next + delta + count) % count;
+        if (pageMayOpen(next, m_board->store.expertMode)) break;
+    }
+    m_tabs->setCurrentIndex(next);
 }
 
 // ------------------------------------------------------------------ layout
@@ -604,7 +735,7 @@ void MainWindow::tabChanged(int index) {
             const QSignalBlocker block(m_tabs);
             m_tabs->setCurrentIndex(previous);
         }
-        m_prompts->inform(msg::kTabDisabled, PromptIcon::None);
+        m_prompts->inform(std::string(msg::kTabDisabled) + "\r\n" + msg::kTabDisabledHow, PromptIcon::None);
         return;
     }
     m_previousTab = index;
@@ -620,24 +751,52 @@ void MainWindow::saveFile(const MouseDown& down) {
     QTimer::singleShot(0, this, [this, f] {
         if (boardBusy()) return;
         recordStep();
+        m_lastChosenConfiguration.clear();
         if (!saveConfigurationFile(m_board->store, *m_prompts, f)) return;
+        rememberFile(m_lastChosenConfiguration);
         recordStep("Save File");  // a save may bring values into range
         m_history.markSaved(m_board->store);
         refreshHistoryControls();
     });
 }
 
-void MainWindow::loadFile() {
+void MainWindow::saveConfiguration() {
+    if (boardBusy()) return;
+    if (m_currentFile.isEmpty()) {
+        saveFile(MouseDown{Qt::LeftButton, false, false, false});
+        return;
+    }
+    recordStep();
+    if (!writeConfigurationFile(m_board->store, m_currentFile.toStdString(), SaveForm::Full, *m_prompts)) return;
+    rememberFile(m_currentFile);
+    recordStep("Save File");
+    m_history.markSaved(m_board->store);
+    refreshHistoryControls();
+}
+
+void MainWindow::openRecent(const QString& path) {
     if (boardBusy()) return;
     recordStep();
     if (!settleUnsavedChanges()) return;
-    const LoadResult r = loadConfigurationFile(m_board->store, *m_prompts);
-    if (!r.loaded) return;
+    if (afterLoad(readConfigurationFile(m_board->store, path.toStdString(), *m_prompts))) rememberFile(path);
+}
+
+bool MainWindow::afterLoad(const LoadResult& r) {
+    if (!r.loaded) return false;
     if (m_generalPage) m_generalPage->settingsArrived();
     applyRefreshes(r.refreshes);
     recordStep("Load File");
     m_history.markSaved(m_board->store);
     refreshHistoryControls();
+    return true;
+}
+
+void MainWindow::loadFile() {
+    if (boardBusy()) return;
+    recordStep();
+    if (!settleUnsavedChanges()) return;
+    m_lastChosenConfiguration.clear();
+    if (afterLoad(loadConfigurationFile(m_board->store, *m_prompts))) rememberFile(m_lastChosenConfiguration);
 }
 
 // ------------------------------------------------------------------ undo and unsaved changes
@@ -710,7 +869,9 @@ void MainWindow::refreshHistoryControls() {
 void MainWindow::refreshBoardState() {
     const BoardSyncStatus status = boardSyncStatus(*m_board);
     m_boardState->setText(q(boardSyncLabel(status)));
-    const std::string refusal = writeChangesRefusal(status);
+    std::string refusal = writeChangesRefusal(status);
+    // Nothing to write is no task for a button that stays enabled.
+    if (refusal.empty() && status.state == BoardSync::InSync) refusal = msg::kBoardHoldsEverything;
     m_writeChanges->setEnabled(refusal.empty());
     m_writeChanges->setToolTip(q(refusal));
 }
@@ -828,17 +989,20 @@ void MainWindow::startUp(const MainWindowOptions& options) {
 }
 
 void MainWindow::openStartPort(const MainWindowOptions& options) {
-    if (options.port.empty()) return;
+    // A bit rate and an address also without a port: remembered ones.
+    if (options.port.empty() && options.baud == 0 && options.module < 0) return;
     const int rate = bitRateIndexOf(options.baud);
     const std::string port = options.port;
     const int module = options.module;
+    // A remembered adapter that is not plugged in is no error at start-up.
+    const bool onlyIfListed = m_portRemembered;
     runBoardJob(
-        [port, rate, module](BoardContext& b) {
+        [port, rate, module, onlyIfListed](BoardContext& b) {
             if (rate >= 0) b.setup.chooseBitRate(rate);
             const int entry = portEntryNamed(b.setup.ports(), port);
             if (entry >= 0)
                 b.setup.choosePort(entry);
-            else
+            else if (!onlyIfListed && !port.empty())
                 b.setup.choosePath(port);
             if (module >= 0) b.setup.commitModuleAddressField(module);
         },

@@ -8,14 +8,17 @@
 #include "BoardContext.h"
 #include "BoardProgress.h"
 #include "Clock.h"
+#include "ConfigurationFile.h"
 #include "DeviceDefinitionsFile.h"
 #include "DialogPrompts.h"
 #include "EditHistory.h"
 #include "MouseDownFilter.h"
 #include "PageHost.h"
 #include "Refresh.h"
+#include "WindowSettings.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -46,9 +49,11 @@ class SimulatedBoardSource;
 
 namespace tarvex::ui {
 
+class MainMenu;
 class NumberField;
 class PinOverviewWindow;
 class PortFollower;
+class WindowPrompts;
 class GeneralPage;
 class EventControlPage;
 class DeviceConfigPage;
@@ -66,6 +71,11 @@ struct MainWindowOptions {
     std::string port;
     int baud = 0;     // 9600, 19200 or 38400; 0 = the start-up rate
     int module = -1;  // module address as shown; -1 = unchanged
+    // Read the remembered settings at start-up and write them at the end.
+    // Off unless asked for (the program asks unless --no-settings), so that
+    // tests never touch the user's settings.
+    bool rememberSettings = false;
+    std::string settingsFile;  // an INI file; empty: the platform's usual place
     // Where safety copies of the board go before whole-board writes; empty:
     // none are kept (the program passes the user's data folder).
     std::string safetyCopyFolder;
@@ -132,6 +142,19 @@ public:
     // The port list over the run (the remembered port: selectWhenListed).
     PortFollower* portFollower() const { return m_portFollower; }
 
+    // ---- what the menu bar calls beside the buttons it presses
+    MainMenu* mainMenu() const { return m_menu; }
+    // Ctrl+S: into the file last loaded or saved, else as Save File asks.
+    void saveConfiguration();
+    // Open Recent: as Load File, without the file dialog.
+    void openRecent(const QString& path);
+    QStringList recentFiles() const { return m_recent; }
+    QString currentFile() const { return m_currentFile; }
+    void showTrafficLogWindow() { showTrafficLog(); }
+    // Ctrl+Tab / Ctrl+PgDn (+1) and back (-1), from anywhere in the window;
+    // the Test page only in expert mode.
+    void changePage(int delta);
+
 public slots:
     // Board → Compare With Board…: reads the board into a copy, changes nothing.
     void compareWithBoard();
@@ -157,6 +180,12 @@ private:
     void createPages();
     void wireTopStrip();
     void startUp(const MainWindowOptions& options);
+    void readSettings();   // into m_options where the command line left a gap
+    void restoreRememberedLink();
+    void writeSettings();
+    void fileChosen(const std::string& kind, const std::string& path);
+    void rememberFile(const QString& path);
+    bool afterLoad(const LoadResult& r);
     void openStartPort(const MainWindowOptions& options);
 
     void applyRefresh(Refresh r);
@@ -199,6 +228,15 @@ private:
     MainWindowOptions m_options;
     SteadyClock m_clock;
     DialogPrompts m_dialogs;
+    std::unique_ptr<WindowPrompts> m_windowPrompts;  // in front of the dialogs (or the test's)
+    std::unique_ptr<WindowSettings> m_settings;      // null: nothing remembered
+    std::optional<RememberedState> m_remembered;
+    MainMenu* m_menu = nullptr;
+    QStringList m_recent;
+    QString m_currentFile;
+    QString m_lastChosenConfiguration;
+    bool m_moduleGiven = false;  // --module: the remembered address stays out
+    bool m_portRemembered = false;  // the start port came from the settings
     Prompts* m_prompts = nullptr;  // GUI thread
     std::unique_ptr<GuiThreadPrompts> m_boardPrompts;  // what the board's jobs ask through
     BoardProgress m_progress;

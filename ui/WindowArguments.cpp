@@ -1,17 +1,14 @@
 #include "WindowArguments.h"
 
+#include "NumericValue.h"
+
 #include <charconv>
 
 namespace tarvex::ui {
 
 namespace {
 
-std::optional<int> toInt(const std::string& s) {
-    int v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
-    return v;
-}
+std::optional<int> toInt(const std::string& s) { return strictInteger(s); }
 
 }  // namespace
 
@@ -30,6 +27,8 @@ WindowArgumentsResult parseWindowArguments(const std::vector<std::string>& args)
             a.help = true;
         } else if (arg == "--version") {
             a.version = true;
+        } else if (arg == "--no-settings") {
+            a.noSettings = true;
         } else if (arg == "--port") {
             auto v = value();
             if (!v || v->empty()) return fail("--port needs a device path or \"sim\"");
@@ -58,7 +57,7 @@ WindowArgumentsResult parseWindowArguments(const std::vector<std::string>& args)
 }
 
 const char* windowUsageText() {
-    return R"(Usage: tarvexconfig [--port NAME [--baud N] [--module N]]
+    return R"(Usage: tarvexconfig [--no-settings] [--port NAME [--baud N] [--module N]]
        tarvexconfig --help | --version
 
 Configures a Tarvex board over a serial port.
@@ -68,6 +67,10 @@ Configures a Tarvex board over a serial port.
                  "sim" for the simulated board
   --baud N       9600, 19200 (the default) or 38400
   --module N     the board's module address, 1 to 16
+  --no-settings  start from the defaults and remember nothing: neither
+                 port, bit rate, addresses, folders, recent files nor the
+                 window's size; the options above win over what is
+                 remembered
   --help         this text
   --version      the program's version
 )";

@@ -3,7 +3,7 @@
 // desktop shortcut reaches one board. Qt's own options (one dash, such as
 // -platform) are left to Qt.
 //
-//   tarvexconfig [--port NAME [--baud N] [--module N]] | --help | --version
+//   tarvexconfig [--no-settings] [--port NAME [--baud N] [--module N]] | --help | --version
 
 #include <optional>
 #include <string>
@@ -15,6 +15,7 @@ struct WindowArguments {
     std::string port;  // a device path, a by-id name or "sim"; empty = none
     int baud = 0;      // 9600, 19200 or 38400; 0 = the start-up rate
     int module = -1;   // module address as shown (numbering from 1); -1 = unchanged
+    bool noSettings = false;  // neither read nor write the remembered settings
     bool help = false;
     bool version = false;
 };

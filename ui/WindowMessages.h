@@ -35,6 +35,8 @@ inline constexpr const char* kWindowCaption = "Tarvex Config";
 inline constexpr const char* kRelease = "Release 3.20";
 inline constexpr const char* kExpertModeQuestion = "Expert Mode?";
 inline constexpr const char* kTabDisabled = "Sorry, This tab is disabled";
+inline constexpr const char* kTabDisabledHow = "Right-click Release (Ctrl+Shift+E) to switch expert mode on.";
+inline constexpr const char* kBoardHoldsEverything = "The board already holds every setting";
 inline constexpr const char* kPellamFlexWarning =
     "Pellam Flexible Addressing is a complex concept !!\r\n"
     "It should only be activated by experienced users\r\n"

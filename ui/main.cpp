@@ -1,5 +1,6 @@
 // tarvexconfig: the window.
 
+#include "Licence.h"
 #include "DisplayCheck.h"
 #include "MainWindow.h"
 #include "WindowArguments.h"
@@ -24,7 +25,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (a.version) {
-        std::printf("tarvexconfig %s\n", TARVEX_VERSION);
+        std::printf("tarvexconfig %s\n%s", TARVEX_VERSION, tarvex::kLicenceText);
         return 0;
     }
 
@@ -39,6 +40,7 @@ int main(int argc, char* argv[]) {
     options.port = a.port;
     options.baud = a.baud;
     options.module = a.module;
+    options.rememberSettings = !a.noSettings;
     options.safetyCopyFolder =
         (QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/backups")).toStdString();
     MainWindow window(options);

@@ -413,6 +413,7 @@ private slots:
         Run sim = tarvex::test::runProgram(TARVEX_SIM_PROGRAM, {"--version"}, 10000);
         QCOMPARE(sim.status, 0);
         QCOMPARE(sim.out.section(' ', 1), ctl.out.section(' ', 1));
+        QVERIFY2(ctl.out.contains("\nLicence GPL-3.0-or-later"), qPrintable(ctl.out));
         Run help = tarvex::test::runProgram(TARVEX_SIM_PROGRAM, {"--help"}, 10000);
         QCOMPARE(help.status, 0);
         QVERIFY2(help.out.startsWith("usage: tarvex-sim --link PATH") && help.out.contains("--state FILE"),

@@ -2,14 +2,19 @@
 // byte corrupted, noise between frames, the other sequence bit, a stale
 // reply, a board that falls silent half-way, the line gone half-way. Every
 // case runs through the real serial adapter and a pseudo-terminal to
-// tarvex-sim: once as tarvexctl (exit status, messages, the output file) and
-// once in this process (what the store holds afterwards).
+// tarvex-sim: as tarvexctl (exit status, messages, the output file, the
+// board's memory) and in this process (what the store holds afterwards).
+// By default a bad reply is asked for again; the rows that show a single bad
+// reply failing the operation send every request once (--no-retry,
+// Link::setRetries(0)).
 
 #include "ConfigurationStore.h"
 #include "DemoBoard.h"
 #include "EventControlModel.h"
 #include "Link.h"
 #include "LinkMessages.h"
+#include "LiveControl.h"
+#include "GeneralTransactions.h"
 #include "ProgramRig.h"
 #include "OutcomeText.h"
 #include "RecordingPrompts.h"
@@ -21,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -191,10 +197,10 @@ private slots:
             QTest::addRow("verify, %s", c.name) << "verify" << c.fault << c.status << c.message;
     }
 
-    // Read All saves into a file that already holds an earlier configuration:
-    // it is replaced only after a complete read, and nothing else is left in
-    // the folder. Write All goes to a factory board; Verify All compares the
-    // factory file with a factory board.
+    // Every request sent once. Read All saves into a file that already holds
+    // an earlier configuration: it is replaced only after a complete read,
+    // and nothing else is left in the folder. Write All goes to a factory
+    // board; Verify All compares the factory file with a factory board.
     void tarvexctl_underFault() {
         QFETCH(QString, command);
         QFETCH(QString, fault);
@@ -210,7 +216,7 @@ private slots:
 
         const QString out = folder + "/out.dat";
         const QByteArray previous = contents(path("factory.dat"));
-        QStringList args{"--quiet", "--port", board, command};
+        QStringList args{"--quiet", "--no-retry", "--port", board, command};
         if (read) {
             QVERIFY(writeFile(out, previous));
             args << out;
@@ -234,6 +240,79 @@ private slots:
             QVERIFY2(r.out.endsWith(status == 0 ? "\nVerify OK\n" : "\nVerification Stopped\n"), qPrintable(r.out));
             QVERIFY2(!r.out.contains("does not compare"), qPrintable(r.out));
         }
+    }
+
+    // One bad reply is asked for again: Read All completes and saves what
+    // the board holds, as a read of a clean board does.
+    void tarvexctl_readAll_oneBadReplyIsAskedAgain_data() {
+        QTest::addColumn<QString>("fault");
+        for (const char* f : {"corrupt:5", "drop:5", "noise:5", "seq:5", "stale:5", "corrupt:200"})
+            QTest::newRow(f) << QString(f);
+    }
+    void tarvexctl_readAll_oneBadReplyIsAskedAgain() {
+        QFETCH(QString, fault);
+        const QString folder = path(QString("case%1").arg(++m_case));
+        QVERIFY(QDir().mkpath(folder));
+        SimBoard sim(folder + "/board", faultArgs(fault));
+        QVERIFY(sim.ready);
+        const QString out = folder + "/out.dat";
+        const Run r = tarvexctl({"--quiet", "--port", folder + "/board", "read-all", out}, kReadBoundMs);
+        QVERIFY2(r.status == 0, qPrintable(QString("exit %1\n%2").arg(r.status).arg(r.err)));
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QCOMPARE(contents(out), contents(path("demo.dat")));
+    }
+
+    // A Read All that fails leaves the file as it was and says where it
+    // stopped and why, after the link's own message.
+    void tarvexctl_readAll_failureChangesNothingAndSaysWhere_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("firstMessage");
+        QTest::addColumn<QString>("stopped");  // a pattern
+        QTest::newRow("silent board") << "silent" << QString(linkmsg::kNoResponse)
+                                      << "Read All stopped at General settings: No response received\\. "
+                                         "Nothing was changed\\.";
+        QTest::newRow("line gone half-way")
+            << "disconnect:" + QString::number(kHalfRead) << QString(linkmsg::kPortLost)
+            << "Read All stopped at Pin \\d+( \\(Aspect \\d+\\))?: The communications port is no longer "
+               "available\\. Nothing was changed\\.";
+    }
+    void tarvexctl_readAll_failureChangesNothingAndSaysWhere() {
+        QFETCH(QString, fault);
+        QFETCH(QString, firstMessage);
+        QFETCH(QString, stopped);
+        const QString folder = path(QString("case%1").arg(++m_case));
+        QVERIFY(QDir().mkpath(folder));
+        SimBoard sim(folder + "/board", faultArgs(fault));
+        QVERIFY(sim.ready);
+        const QString out = folder + "/out.dat";
+        const QByteArray previous = contents(path("factory.dat"));
+        QVERIFY(writeFile(out, previous));
+        const Run r = tarvexctl({"--quiet", "--port", folder + "/board", "read-all", out}, kReadBoundMs);
+        QVERIFY2(r.status == 1, qPrintable(QString("exit %1\n%2").arg(r.status).arg(r.err)));
+        QVERIFY2(r.err.startsWith(firstMessage), qPrintable(r.err));
+        QVERIFY2(QRegularExpression("\n" + stopped + "\n").match(r.err).hasMatch(), qPrintable(r.err));
+        QCOMPARE(contents(out), previous);
+    }
+
+    // Write All whose one acknowledgement comes corrupted completes, and the
+    // board's memory ends as after a Write All on a clean line.
+    void tarvexctl_writeAll_corruptedAcknowledgementIsAskedAgain() {
+        const QString folder = path(QString("case%1").arg(++m_case));
+        QVERIFY(QDir().mkpath(folder));
+        const auto writeAllTo = [&](const QString& name, const QStringList& faults) -> QByteArray {
+            const QString state = folder + "/" + name + ".state";
+            {
+                SimBoard sim(folder + "/" + name, QStringList{"--factory", "--state", state} + faults);
+                if (!sim.ready) return "not started";
+                const Run r =
+                    tarvexctl({"--quiet", "--port", folder + "/" + name, "write-all", path("demo.dat")}, kWriteBoundMs);
+                if (r.status != 0 || !r.err.isEmpty()) return "exit " + QByteArray::number(r.status) + ": " + r.err.toUtf8();
+            }  // the board keeps its memory in the state file when it stops
+            return contents(state);
+        };
+        const QByteArray clean = writeAllTo("clean", {});
+        QVERIFY(clean.size() > 100);
+        QCOMPARE(writeAllTo("noisy", faultArgs("corrupt:" + QString::number(kHalfWrite))), clean);
     }
 
     // A slow board: every reply 1.5 s late is still inside the reply window.
@@ -262,11 +341,11 @@ private slots:
         QTest::newRow("board process killed") << "" << true << QString(linkmsg::kPortLost);
     }
 
-    // Read All keeps what it read before the fault: the general settings and
-    // every pin before the one in progress; the pins after it and the event
-    // tables are as they were. One message, from the link.
-    void inProcess_readAll_keepsWhatWasRead_data() { inProcess_faults_data(); }
-    void inProcess_readAll_keepsWhatWasRead() {
+    // Read All that fails half-way changes nothing: the general settings and
+    // the pins it had read are not kept. The link's message, then where the
+    // read stopped. A bad reply that a repeat would mend is sent once here.
+    void inProcess_readAll_changesNothing_data() { inProcess_faults_data(); }
+    void inProcess_readAll_changesNothing() {
         QFETCH(QString, fault);
         QFETCH(bool, pullCable);
         QFETCH(QString, message);
@@ -275,23 +354,58 @@ private slots:
         QVERIFY(sim.ready);
         SerialRig r(board);
         QVERIFY2(r.port, r.error.c_str());
+        const bool lineBreaks = message == linkmsg::kPortLost || fault == "silent:";
+        if (!lineBreaks) r.link.setRetries(0);
         KillAtPin killer(sim, r.store, 10);
         if (pullCable) r.session.progress = &killer;
+        const wire::EnableMap map{true, false, true, false, false, false, false, true};
+        r.page.setEnableMap(map);
+        const ConfigurationStore before = r.store;
 
         QCOMPARE(readAll(r.session), Outcome::Failed);
-        QVERIFY2(r.prompts.entries.size() == 1, r.joinedTexts().c_str());
+        QVERIFY2(r.prompts.entries.size() == 2, r.joinedTexts().c_str());
         QVERIFY2(isExpectedMessage(r.texts()[0], message), r.texts()[0].c_str());
+        const std::string stopped = r.texts()[1];
+        QVERIFY2(stopped.starts_with("Read All stopped at Pin ") && stopped.ends_with(". Nothing was changed."),
+                 stopped.c_str());
+        if (pullCable) QVERIFY2(stopped.starts_with("Read All stopped at Pin 11"), stopped.c_str());
 
-        QVERIFY(r.store.general == m_demo.store.general);
-        int complete = 0;
-        while (complete < kPinCount && r.store.pins[std::size_t(complete)] == m_demo.store.pins[std::size_t(complete)])
-            ++complete;
-        QVERIFY2(complete >= 1 && complete < kPinCount, qPrintable(QString::number(complete)));
-        if (pullCable) QCOMPARE(complete, 10);
-        for (int p = complete + 1; p < kPinCount; ++p)
-            QVERIFY2(r.store.pins[std::size_t(p)] == m_initial.pins[std::size_t(p)], qPrintable(QString::number(p)));
-        QVERIFY(r.store.eventControl == m_initial.eventControl);
+        QVERIFY(r.store == before);
+        QVERIFY(r.page.enableMap() == map);
         if (message == linkmsg::kPortLost) QVERIFY(!r.link.portOpen());
+    }
+
+    // A command that changes the board each time is never sent twice, even
+    // when its reply is lost; a read is asked again, and tarvex-sim's frame
+    // log marks the repeat.
+    void inProcess_lostReply_repeatsAReadNeverAToggle_data() {
+        QTest::addColumn<bool>("toggle");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("Tarvex Toggle") << true << 1;
+        QTest::newRow("version read") << false << 2;
+    }
+    void inProcess_lostReply_repeatsAReadNeverAToggle() {
+        QFETCH(bool, toggle);
+        QFETCH(int, requests);
+        const QString board = path(QString("lboard%1").arg(++m_case));
+        SimBoard sim(board, faultArgs("drop:1"));
+        QVERIFY(sim.ready);
+        SerialRig r(board);
+        QVERIFY2(r.port, r.error.c_str());
+        QVERIFY(r.link.state().bidirectional());
+        if (toggle) {
+            LiveControl live(r.link);
+            live.setAspectButton(4);
+            QCOMPARE(r.texts(), std::vector<std::string>{linkmsg::kNoResponse});
+        } else {
+            QCOMPARE(readVersion(r.session), Outcome::Done);
+            QVERIFY2(r.prompts.entries.empty(), r.joinedTexts().c_str());
+        }
+        QStringList sent;
+        for (const QString& line : QString::fromUtf8(contents(board + ".log")).split('\n'))
+            if (line.startsWith("> ") && line.contains("[request]")) sent << line;
+        QVERIFY2(sent.size() == requests, qPrintable(sent.join('\n')));
+        QCOMPARE(sent.last().contains("(same as the request before)"), requests > 1);
     }
 
     // Verify All changes neither side and ends "Verification Stopped" without
@@ -306,6 +420,7 @@ private slots:
         QVERIFY(sim.ready);
         SerialRig r(board);
         QVERIFY2(r.port, r.error.c_str());
+        r.link.setRetries(0);
         r.store = m_demo.store;
         r.page.setEnableMap(m_demo.enableMap);
         KillAtPin killer(sim, r.store, 10);
@@ -322,7 +437,8 @@ private slots:
     }
 
     // Write All leaves the store as it was. A stale reply costs one message,
-    // not one for every exchange after it.
+    // not one for every exchange after it; a write stopped half-way says so.
+    // Every request sent once.
     void inProcess_writeAll_leavesTheStore_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<bool>("pullCable");
@@ -349,27 +465,36 @@ private slots:
         QVERIFY(sim.ready);
         SerialRig r(board);
         QVERIFY2(r.port, r.error.c_str());
+        r.link.setRetries(0);
         r.store = m_demo.store;
         r.page.setEnableMap(m_demo.enableMap);
         KillAtPin killer(sim, r.store, 10);
         if (pullCable) r.session.progress = &killer;
 
         QCOMPARE(writeAll(r.session), outcome);
-        QVERIFY2(r.prompts.entries.size() == 1, r.joinedTexts().c_str());
+        const bool stopped = outcome == Outcome::Failed;
+        QVERIFY2(r.prompts.entries.size() == (stopped ? 2u : 1u), r.joinedTexts().c_str());
         QVERIFY2(isExpectedMessage(r.texts()[0], message), r.texts()[0].c_str());
+        if (stopped)
+            QVERIFY2(QRegularExpression("^The board now holds a partly written configuration \\((\\d+) of 103 items "
+                                        "written, stopped at Pin \\d+\\)\\. Write it again to make it whole\\.$")
+                         .match(QString::fromStdString(r.texts()[1]))
+                         .hasMatch(),
+                     r.texts()[1].c_str());
         QVERIFY(r.store == m_demo.store);
     }
 
-    // After a stale reply has failed one Read All, the next one on the same
-    // link reads the whole board.
+    // After a stale reply has failed one Read All (every request sent once),
+    // the next one on the same link reads the whole board.
     void inProcess_staleReply_nextReadAllSucceeds() {
         const QString board = path("stale-board");
         SimBoard sim(board, faultArgs("stale:" + QString::number(kHalfRead)));
         QVERIFY(sim.ready);
         SerialRig r(board);
         QVERIFY2(r.port, r.error.c_str());
+        r.link.setRetries(0);
         QCOMPARE(readAll(r.session), Outcome::Failed);
-        QVERIFY2(r.prompts.entries.size() == 1, r.joinedTexts().c_str());
+        QVERIFY2(r.prompts.entries.size() == 2, r.joinedTexts().c_str());  // the link's, where it stopped
         r.prompts.clear();
         QCOMPARE(readAll(r.session), Outcome::Done);
         QVERIFY2(r.prompts.entries.empty(), r.joinedTexts().c_str());

@@ -418,9 +418,12 @@ private slots:
             QTest::newRow(name) << QByteArray::fromStdString(bytes)
                                 << QString::fromStdString(configurationNotLoadedMessage(line, problem));
         };
-        const auto header = [](const char* name, const std::string& bytes) {
-            QTest::newRow(name) << QByteArray::fromStdString(bytes) << QString(kInvalidConfigurationFile);
+        // The second line names the file (<file> here) and the reason.
+        const auto header = [](const char* name, const std::string& bytes, const std::string& problem) {
+            QTest::newRow(name) << QByteArray::fromStdString(bytes)
+                                << QString::fromStdString(invalidConfigurationMessage("<file>", problem));
         };
+        const std::string expected = "expected \"TarvexConfiguration 3100\" or another version";
         row("no End", fileOf({"\"ID$\",\"x\"", "\"Pin\",3,2,0,\"p\""}), 3, kProblemEndsBeforeEnd);
         row("ends inside a record", fileOf({"\"ID$\",\"x\"", "\"Pin\",3,2"}), 3, kProblemEndsBeforeEnd);
         row("unterminated text", fileOf({"\"ID$\",\"abc", "\"End\""}), 2, kProblemUnterminatedText);
@@ -460,12 +463,15 @@ private slots:
             "a number is missing for the pin number");
         row("record cut short", fileOf({"\"Pin\",1,2", "\"Dev\",0,\"\"", "\"End\""}), 3,
             "the initial aspect \"Dev\" is not a whole number");
-        header("empty file", "");
-        header("other keyword", records({"\"TarvexDeviceDefinitions 3100\"", "\"End\""}));
-        header("version too long", records({"\"TarvexConfiguration 31000\"", "\"End\""}));
-        header("version too short", records({"\"TarvexConfiguration 310\"", "\"End\""}));
-        header("unterminated header", "\"TarvexConfiguration 3100");
-        header("binary", std::string("\x00\x01\x02\xFF", 4));
+        header("empty file", "", "the file is empty");
+        header("other keyword", records({"\"TarvexDeviceDefinitions 3100\"", "\"End\""}),
+               "line 1 begins with \"TarvexDeviceDefinitions 3100\", " + expected);
+        header("version too long", records({"\"TarvexConfiguration 31000\"", "\"End\""}),
+               "line 1 begins with \"TarvexConfiguration 31000\", " + expected);
+        header("version too short", records({"\"TarvexConfiguration 310\"", "\"End\""}),
+               "line 1 begins with \"TarvexConfiguration 310\", " + expected);
+        header("unterminated header", "\"TarvexConfiguration 3100", "line 1: " + std::string(kProblemUnterminatedText) + ", " + expected);
+        header("binary", std::string("\x00\x01\x02\xFF", 4), "line 1 begins with \"????\", " + expected);
     }
     void malformedFile_leavesStoreUnchanged() {
         QFETCH(QByteArray, bytes);
@@ -479,7 +485,14 @@ private slots:
         QVERIFY(!r.loaded);
         QVERIFY(r.refreshes.empty());
         QVERIFY(s == before);
-        QCOMPARE(prompts.texts(), std::vector<std::string>{message.toStdString()});
+        QCOMPARE(prompts.texts().size(), std::size_t(1));
+        QString said = QString::fromStdString(prompts.texts()[0]);
+        if (message.contains("\r\n<file>: ")) {
+            // The file's own name, whatever the fixture called it.
+            const QRegularExpression name("\r\n([^/:]+): ");
+            said.replace(name.match(said).captured(1), "<file>");
+        }
+        QCOMPARE(said, message);
         QCOMPARE(prompts.entries[0].icon, PromptIcon::Exclamation);
     }
 

@@ -66,17 +66,27 @@ private slots:
     void labels_data() {
         QTest::addColumn<int>("state");
         QTest::addColumn<int>("changes");
+        QTest::addColumn<int>("unknown");
+        QTest::addColumn<bool>("partly");
         QTest::addColumn<QString>("label");
-        QTest::newRow("unknown") << int(BoardSync::Unknown) << 0 << "Board: unknown";
-        QTest::newRow("in sync") << int(BoardSync::InSync) << 0 << "Board: in sync";
-        QTest::newRow("one") << int(BoardSync::ChangesNotWritten) << 1 << "Board: 1 change not written";
-        QTest::newRow("many") << int(BoardSync::ChangesNotWritten) << 37 << "Board: 37 changes not written";
+        const int changed = int(BoardSync::ChangesNotWritten);
+        QTest::newRow("unknown") << int(BoardSync::Unknown) << 0 << 0 << false << "Board: unknown";
+        QTest::newRow("in sync") << int(BoardSync::InSync) << 0 << 0 << false << "Board: in sync";
+        QTest::newRow("one") << changed << 1 << 0 << false << "Board: 1 change not written";
+        QTest::newRow("many") << changed << 37 << 0 << false << "Board: 37 changes not written";
+        QTest::newRow("partly written") << changed << 3 << 3 << true << "Board: 3 items unknown (partly written)";
+        QTest::newRow("partly written, more to write")
+            << changed << 5 << 1 << true << "Board: 1 item unknown (partly written), 4 changes not written";
+        QTest::newRow("not confirmed, one more")
+            << changed << 3 << 2 << false << "Board: 2 items unknown (not confirmed), 1 change not written";
     }
     void labels() {
         QFETCH(int, state);
         QFETCH(int, changes);
+        QFETCH(int, unknown);
+        QFETCH(bool, partly);
         QFETCH(QString, label);
-        const BoardSyncStatus status{BoardSync(state), changes};
+        const BoardSyncStatus status{BoardSync(state), changes, unknown, partly};
         QCOMPARE(QString::fromStdString(boardSyncLabel(status)), label);
         QCOMPARE(writeChangesRefusal(status).empty(), status.state != BoardSync::Unknown);
     }
@@ -150,7 +160,7 @@ private slots:
         QCOMPARE(writeAspect(t.board.session, 0, 1), Outcome::Done);
         const int steps = wire::aspectShapeOf(t.board.store.pins[0].aspectConfig).steps;
         QVERIFY(!t.board.image.known(ItemKey{99, 0, 1, 0, 0}));
-        QCOMPARE(t.status(), (BoardSyncStatus{BoardSync::ChangesNotWritten, steps}));
+        QCOMPARE(t.status(), (BoardSyncStatus{BoardSync::ChangesNotWritten, steps, steps, false}));
     }
 
     void anotherBoardOrAnErase_forgetsEverything_data() {
@@ -185,6 +195,31 @@ private slots:
         }
         QCOMPARE(t.status().state, BoardSync::Unknown);
         QVERIFY(!writeChangesRefusal(t.status()).empty());
+    }
+
+    // A Write All that loses the line half-way: the item in flight is
+    // unknown, the ones not reached are still the board's old values, the
+    // label says both, and the user is told how far it got.
+    void writeAll_stoppedHalfWay_labelNamesTheUnknownItem() {
+        Rig t;
+        t.readWhole();
+        editSeveralItems(t.board.store);
+        t.board.store.pins[20].aspectConfig = 3;
+        const BoardSyncStatus before = t.status();
+        QCOMPARE(before.unknown, 0);
+        t.line().faults().faults.push_back({FaultKind::DisconnectAfter, t.line().exchanges() + 20});
+        QCOMPARE(writeAll(t.board.session), Outcome::Failed);
+
+        const BoardSyncStatus after = t.status();
+        QCOMPARE(after.state, BoardSync::ChangesNotWritten);
+        QCOMPARE(after.unknown, 1);
+        QVERIFY(after.partlyWritten);
+        QVERIFY(after.changes > after.unknown);
+        QCOMPARE(QString::fromStdString(boardSyncLabel(after)),
+                 QString("Board: 1 item unknown (partly written), %1 changes not written").arg(after.changes - 1));
+        const auto texts = t.prompts.texts();
+        QCOMPARE(texts.size(), std::size_t(2));  // the port lost, then how far the write got
+        QVERIFY2(texts[1].starts_with("The board now holds a partly written configuration ("), texts[1].c_str());
     }
 
     // After another port was chosen, a Verify All that finds the board as
@@ -271,7 +306,8 @@ private slots:
         t.board.link.state().setBidirectional(false);
         QCOMPARE(writeChanges(t.board.session), Outcome::Done);
         QCOMPARE(t.requestsSent(), std::size_t(4));
-        QCOMPARE(t.status(), (BoardSyncStatus{BoardSync::ChangesNotWritten, 4}));
+        QCOMPARE(t.status(), (BoardSyncStatus{BoardSync::ChangesNotWritten, 4, 4, false}));
+        QCOMPARE(boardSyncLabel(t.status()), std::string("Board: 4 items unknown (not confirmed)"));
 
         t.board.link.state().setBidirectional(true);
         t.line().log().clear();

@@ -62,6 +62,30 @@ private slots:
         QTEST(tarvex::roundHalfEven(value), "rounded");
     }
 
+    void strictInteger_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("value");
+        QTest::newRow("plain") << "19200" << true << 19200;
+        QTest::newRow("negative") << "-5" << true << -5;
+        QTest::newRow("zero") << "0" << true << 0;
+        QTest::newRow("empty") << "" << false << 0;
+        QTest::newRow("plus sign") << "+5" << false << 0;
+        QTest::newRow("leading space") << " 5" << false << 0;
+        QTest::newRow("trailing letters") << "5x" << false << 0;
+        QTest::newRow("fraction") << "5.0" << false << 0;
+        QTest::newRow("beyond int") << "2147483648" << false << 0;
+        QTest::newRow("int max") << "2147483647" << true << INT_MAX;
+    }
+    void strictInteger() {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        QFETCH(int, value);
+        const auto n = tarvex::strictInteger(text.toStdString());
+        QCOMPARE(n.has_value(), accepted);
+        if (accepted) QCOMPARE(*n, value);
+    }
+
     void integerValue_combinesBoth() {
         QCOMPARE(integerValue("2.5"), 2);
         QCOMPARE(integerValue(" 3.5kg"), 4);

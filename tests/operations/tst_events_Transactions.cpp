@@ -1,6 +1,7 @@
 // Event-control transactions over a scripted port.
 
 #include "EventControlTransactions.h"
+#include "LinkMessages.h"
 #include "PinEventOperations.h"
 #include "PinEventMessages.h"
 #include "tst_pins_Rig.h"
@@ -75,9 +76,13 @@ private slots:
             if (p[0] == 116) return Payload{116, p[1], 127, 15, 31, 47, 63};
             return std::nullopt;
         });
+        const auto before = rig.store.eventControl;
         QCOMPARE(readAllEvents(rig.session), Outcome::Failed);
-        QCOMPARE(rig.requests().size(), std::size_t(5));
-        QCOMPARE(rig.prompts.entries.size(), std::size_t(1));  // the link's own message
+        QCOMPARE(rig.requests().size(), std::size_t(4 + 3));  // the dropped one asked three times
+        QCOMPARE(rig.prompts.texts(),
+                 (std::vector<std::string>{linkmsg::kNoResponse, "Read All Events stopped at Event-On, pin 5: No "
+                                                                 "response received. Nothing was changed."}));
+        QVERIFY(rig.store.eventControl == before);
     }
 
     void cancelDuringTheLastExchange_isNoSuccess_data() {
@@ -99,7 +104,11 @@ private slots:
         });
         QCOMPARE(write ? runECWriteAll(rig.session) : runECReadAll(rig.session), Outcome::Cancelled);
         QCOMPARE(rig.requests().size(), std::size_t(64));
-        QCOMPARE(rig.prompts.texts(), std::vector<std::string>{kOperationCancelled});
+        std::vector<std::string> texts{kOperationCancelled};
+        if (write)
+            texts.push_back("The board now holds a partly written configuration (63 of 64 items written, stopped at "
+                            "Event-Off, pin 32). Write it again to make it whole.");
+        QCOMPARE(rig.prompts.texts(), texts);
         QVERIFY(rig.progress.reports.back().done < 64);
         QVERIFY(!rig.label.visible());
     }
@@ -112,7 +121,7 @@ private slots:
         });
         QCOMPARE(readPinEvents(rig.session), Outcome::Failed);
         QCOMPARE(rig.prompts.texts(), std::vector<std::string>{msg::kFunctionNotSupported});
-        QCOMPARE(int(rig.store.eventControl[0].eventOn[0]), 2);
+        QCOMPARE(int(rig.store.eventControl[0].eventOn[0]), -1);  // the good Event-On half is not kept alone
         QCOMPARE(rig.session.refreshes.items(), std::vector<Refresh>{Refresh::EventControlPage});
     }
 

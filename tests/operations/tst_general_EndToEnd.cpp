@@ -288,7 +288,7 @@ private slots:
         QCOMPARE(t.port.line().exchanges() - before, 11);  // all general rows, nothing after
     }
 
-    void readAll_cancelKeepsWhatWasRead() {
+    void readAll_cancelChangesNothing() {
         EndToEnd t;
         QCOMPARE(writeAll(t.writer.session), Outcome::Done);
         ToolSession reader(t.clock, t.port);
@@ -300,13 +300,13 @@ private slots:
         } progress;
         reader.session.progress = &progress;
         const int before = t.port.line().exchanges();
+        const ConfigurationStore initial = reader.store;
         QCOMPARE(readAll(reader.session), Outcome::Cancelled);
         QCOMPARE(reader.prompts.texts(), std::vector<std::string>{kOperationCancelled});
-        GeneralSettings expected = t.writer.store.general;
-        expected.firmwareVersion = "3.2.0.14";
-        QCOMPARE(reader.store.general, expected);
-        for (int p = 0; p < 3; ++p) QVERIFY(reader.store.pins[std::size_t(p)] == t.writer.store.pins[std::size_t(p)]);
-        QCOMPARE(int(reader.store.pins[3].aspectConfig), 0);  // not read
+        // The general settings and three pins had been read whole: none of it stays.
+        QVERIFY(!(initial.general == t.writer.store.general));
+        QCOMPARE(reader.store.general, initial.general);
+        QVERIFY(reader.store == initial);
         // 12 general exchanges and the three pins, then nothing more.
         QCOMPARE(t.port.line().exchanges() - before, 12 + 40 + 40 + 4);
         QVERIFY(!reader.label.visible());

@@ -3,6 +3,7 @@
 
 #include "EraseGuard.h"
 #include "GeneralMessages.h"
+#include "LinkMessages.h"
 #include "GeneralTransactions.h"
 #include "WholeBoard.h"
 #include "tst_general_Rig.h"
@@ -45,15 +46,16 @@ private slots:
         b.raw[0] = reply;
         rig.board = b.function();
         QCOMPARE(readVersion(rig.session), Outcome::Failed);
-        QCOMPARE(rig.store.general.firmwareVersion, std::string("Unknown"));
+        // A read that fails changes nothing, not even to "Unknown".
+        QCOMPARE(rig.store.general.firmwareVersion, std::string("1.0.0.1"));
         QCOMPARE(rig.texts(), std::vector<std::string>{message.toStdString()});
     }
 
-    void readVersion_noReplyShowsUnknownWithoutOwnMessage() {
+    void readVersion_noReplyKeepsTheVersionWithoutOwnMessage() {
         GeneralRig rig;
         rig.store.general.firmwareVersion = "1.0.0.1";
         QCOMPARE(readVersion(rig.session), Outcome::Failed);
-        QCOMPARE(rig.store.general.firmwareVersion, std::string("Unknown"));
+        QCOMPARE(rig.store.general.firmwareVersion, std::string("1.0.0.1"));
         // Only the link's own message.
         QCOMPARE(rig.texts(), std::vector<std::string>{"No response received, resetting bidirectional communication"});
     }
@@ -199,8 +201,12 @@ private slots:
         ItemBoard b;
         b.items[5] = {3};
         rig.board = b.function();
+        const GeneralSettings before = rig.store.general;
         QCOMPARE(readDccSettings(rig.session), Outcome::Failed);
-        QCOMPARE(rig.requests, (std::vector<Payload>{{112, 5}, {112, 4}}));
+        // The unanswered one is asked three times, then the read stops; the
+        // options it had read are not kept.
+        QCOMPARE(rig.requests, (std::vector<Payload>{{112, 5}, {112, 4}, {112, 4}, {112, 4}}));
+        QVERIFY(rig.store.general == before);
     }
 
     void addressSettings_writeOrderAndBytes() {
@@ -298,7 +304,8 @@ private slots:
         rig.board = b.function();
         QCOMPARE(readHardwareConfig(rig.session), Outcome::Failed);
         QCOMPARE(rig.texts(), std::vector<std::string>{"No valid response byte"});
-        QCOMPARE(rig.store.general.hardwareConfig, (std::array<uint8_t, 4>{1, 2, 3, 3}));
+        // The groups decoded before the bad one are not kept either.
+        QCOMPARE(rig.store.general.hardwareConfig, (std::array<uint8_t, 4>{0, 0, 3, 3}));
     }
 
     void hardwareConfig_malformedIsReportedButTrue_data() {
@@ -405,12 +412,25 @@ private slots:
         rig.session.busyLabel = &label;
         rig.store.pins[0].dccAddressCount = 3;  // the indexes are recomputed even so
         QCOMPARE(readAll(rig.session), Outcome::Failed);
-        QCOMPARE(rig.requests, (std::vector<Payload>{{112, 0}}));
+        QCOMPARE(rig.requests, (std::vector<Payload>{{112, 0}, {112, 0}, {112, 0}}));
+        QCOMPARE(rig.texts(), (std::vector<std::string>{linkmsg::kNoResponse,
+                                                        "Read All stopped at General settings: No response "
+                                                        "received. Nothing was changed."}));
         QCOMPARE(int(rig.store.dccAddressIndex[1]), 3);
         QVERIFY(!label.visible());
         QCOMPARE(rig.session.refreshes.items(),
                  (std::vector<Refresh>{Refresh::GeneralPage, Refresh::AddressDisplays, Refresh::AspectGrid,
                                        Refresh::AspectDetails, Refresh::PinConfigPage}));
+    }
+
+    // Without a port nothing is sent: the link's message alone, nothing changed.
+    void readAll_withoutAPort_onlyTheLinksMessage() {
+        GeneralRig rig;
+        rig.link.setPort(nullptr);
+        const ConfigurationStore before = rig.store;
+        QCOMPARE(readAll(rig.session), Outcome::Failed);
+        QCOMPARE(rig.texts(), std::vector<std::string>{"Select communications port"});
+        QVERIFY(rig.store == before);
     }
 
     void write_lostAcknowledgementGoesOnButIsNoSuccess_data() {
@@ -432,7 +452,8 @@ private slots:
             return std::nullopt;
         };
         QCOMPARE(writeDccSettings(rig.session), outcome);  // item 4: the DCC address
-        QCOMPARE(rig.requestsOf(96).size(), std::size_t(3));  // all three went out
+        // All three went out, the one without a good acknowledgement three times.
+        QCOMPARE(rig.requestsOf(96).size(), std::size_t(bidirectional && badAcknowledgement ? 5 : 3));
     }
 
     void readAll_cancelDuringTheWaitForASilentBoard_endsCancelledAtOnce() {
@@ -465,7 +486,10 @@ private slots:
         rig.cancelAfter = 2;  // while the DCC options go out
         QCOMPARE(writeAll(rig.session), Outcome::Cancelled);
         QCOMPARE(rig.requests.size(), std::size_t(2));
-        QCOMPARE(rig.texts(), std::vector<std::string>{kOperationCancelled});
+        QCOMPARE(rig.texts(), (std::vector<std::string>{kOperationCancelled,
+                                                        "The board now holds a partly written configuration (1 of "
+                                                        "103 items written, stopped at General settings). Write it "
+                                                        "again to make it whole."}));
     }
 };
 

@@ -255,16 +255,37 @@ private slots:
         QVERIFY(tool.prompts.entries.empty());
     }
 
-    void droppedReply_endsAMultiPinReadAtThatPin() {
+    // Asked again, the dropped reply costs one request; sent once, it ends
+    // the read at that pin and nothing read before it is kept.
+    void droppedReply_askedAgainOrEndsTheReadAtThatPin_data() {
+        QTest::addColumn<int>("retries");
+        QTest::newRow("asked again") << Link::kDefaultRetries;
+        QTest::newRow("sent once") << 0;
+    }
+    void droppedReply_askedAgainOrEndsTheReadAtThatPin() {
+        QFETCH(int, retries);
         SimRig rig;
         rig.line().faults().faults.push_back({sim::FaultKind::DropReply, 15});  // pin 3's address configuration
         SimSession tool(rig.clock, rig.port);
+        tool.link.setRetries(retries);
         tool.store.pins[4].dccAddressCount = 6;
+        const auto before = tool.store.pins;
+        if (retries > 0) {
+            QCOMPARE(readEveryPin(tool.session), Outcome::Done);
+            QVERIFY(tool.prompts.entries.empty());
+            QCOMPARE(rig.requests().size(), std::size_t(32 * 4 + 1));
+            QVERIFY(rig.requests()[14] == rig.requests()[15]);
+            QCOMPARE(int(tool.store.pins[4].dccAddressCount), 1);  // the board's
+            QVERIFY(tool.link.state().bidirectional());
+            return;
+        }
         QCOMPARE(readEveryPin(tool.session), Outcome::Failed);
-        QCOMPARE(tool.prompts.texts(), std::vector<std::string>{linkmsg::kNoResponse});
+        QCOMPARE(tool.prompts.texts(),
+                 (std::vector<std::string>{linkmsg::kNoResponse, "Read All Devices stopped at Pin 4: No response "
+                                                                 "received. Nothing was changed."}));
         QCOMPARE(rig.requests().size(), std::size_t(15));
         QCOMPARE(tool.progress.reports.back().done, 3);
-        QCOMPARE(int(tool.store.pins[4].dccAddressCount), 6);
+        QVERIFY(tool.store.pins == before);
         QVERIFY(!tool.link.state().bidirectional());
     }
 
@@ -275,7 +296,10 @@ private slots:
         SimSession tool(rig.clock, rig.port);
         QCOMPARE(readEveryPin(tool.session), Outcome::Failed);
         // The configuration's result is not used by a pin read: pin 1 still counts as read.
-        QCOMPARE(tool.prompts.texts(), (std::vector<std::string>{msg::kNoValidResponse, msg::kPinAddressConfigInvalid}));
+        QCOMPARE(tool.prompts.texts(),
+                 (std::vector<std::string>{msg::kNoValidResponse, msg::kPinAddressConfigInvalid,
+                                           "Read All Devices stopped at Pin 3: No valid response. Nothing was "
+                                           "changed."}));
         QCOMPARE(rig.requests().size(), std::size_t(4 + 4 + 3));
         QCOMPARE(int(tool.store.pins[2].dccAddressCount), 1);
     }

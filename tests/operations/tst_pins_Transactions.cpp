@@ -261,11 +261,12 @@ private slots:
             if (p[0] == 115) return Payload{115, p[1], p[2], p[3], 9, 0, 0, 0, 0};
             return plainBoard(p);
         });
+        const PinRecord before = rig.store.pins[6];
         QCOMPARE(readPinAspects(rig.session, 6), Outcome::Failed);
         QCOMPARE(rig.prompts.texts(), std::vector<std::string>{message.toStdString()});
         QCOMPARE(int(rig.requests().size()), requests);
-        if (command == 118 && reply.size() == 5 && reply[0] == 118)
-            QCOMPARE(int(rig.store.pins[6].dccAddressCount), 3);  // bytes before the bad one are kept
+        // Nothing of the failed read stays, not even the bytes before the bad one.
+        QVERIFY(rig.store.pins[6] == before);
     }
 
     void readPinAspects_unusableInitReplyMeansNone() {
@@ -293,15 +294,18 @@ private slots:
         QCOMPARE(rig.prompts.texts(), (std::vector<std::string>{"Select communications port", "Select communications port"}));
     }
 
-    void droppedReply_endsTheReadWithTheLinksMessageOnly() {
+    // The request is asked three times; then the link's message and where the read stopped.
+    void droppedReply_askedThreeTimesThenEndsTheRead() {
         PinRig rig;
         rig.answerWith([](const Payload& p) -> std::optional<Payload> {
             if (p[0] == 118) return std::nullopt;
             return plainBoard(p);
         });
         QCOMPARE(readOnePin(rig.session, 0), Outcome::Failed);
-        QCOMPARE(rig.prompts.texts(), std::vector<std::string>{linkmsg::kNoResponse});
-        QCOMPARE(rig.requests().size(), std::size_t(3));
+        QCOMPARE(rig.prompts.texts(),
+                 (std::vector<std::string>{linkmsg::kNoResponse,
+                                           "Read Pin stopped at Pin 1: No response received. Nothing was changed."}));
+        QCOMPARE(rig.requests(), (std::vector<Payload>{{114, 0}, {116, 0}, {118, 0}, {118, 0}, {118, 0}}));
     }
 
     void readPinConfig_echoAndSets_data() {
@@ -348,7 +352,9 @@ private slots:
         rig.store.numberingBase = uint8_t(base);
         rig.answerWith([](const Payload& p) -> std::optional<Payload> { return Payload{118, p[1], 1, 17, 2}; });
         QCOMPARE(readDevicePins(rig.session, 5), Outcome::Failed);
-        QCOMPARE(rig.prompts.texts(), std::vector<std::string>{message.toStdString()});
+        const std::string stopped =
+            "Read Device stopped at Pin " + std::to_string(5 + base) + ": No valid response. Nothing was changed.";
+        QCOMPARE(rig.prompts.texts(), (std::vector<std::string>{message.toStdString(), stopped}));
         QCOMPARE(rig.requests().size(), std::size_t(1));
     }
 
@@ -391,7 +397,7 @@ private slots:
         QCOMPARE(rig.progress.reports[32].done, 32);
     }
 
-    void cancel_stopsAtOnceKeepsWhatWasReadAndSaysSo() {
+    void cancel_stopsAtOnceChangesNothingAndSaysSo() {
         PinRig rig;
         int answered = 0;
         rig.answerWith([&](const Payload& p) -> std::optional<Payload> {
@@ -399,12 +405,13 @@ private slots:
             if (p[0] == 118) return Payload{118, p[1], 2, 17, 64};
             return plainBoard(p);
         });
+        const auto before = rig.store.pins;
         QCOMPARE(readEveryPin(rig.session), Outcome::Cancelled);
         QCOMPARE(rig.requests().size(), std::size_t(10));
         QCOMPARE(rig.prompts.texts(), std::vector<std::string>{kOperationCancelled});
-        QCOMPARE(int(rig.store.pins[1].dccAddressCount), 2);
-        QCOMPARE(int(rig.store.pins[2].dccAddressCount), 1);  // its address request was never sent
-        QCOMPARE(int(rig.store.pins[3].dccAddressCount), 1);
+        // Pins 1 and 2 were read whole before the cancel; they are not kept either.
+        QCOMPARE(int(rig.store.pins[1].dccAddressCount), 1);
+        QVERIFY(rig.store.pins == before);
         QVERIFY(rig.progress.reports.back().done < 32);
     }
 
@@ -419,7 +426,10 @@ private slots:
         });
         QCOMPARE(writeOnePin(rig.session, 0), Outcome::Cancelled);
         QCOMPARE(rig.requests().size(), std::size_t(4));
-        QCOMPARE(rig.prompts.texts(), std::vector<std::string>{kOperationCancelled});
+        QCOMPARE(rig.prompts.texts(),
+                 (std::vector<std::string>{kOperationCancelled,
+                                           "The board now holds a partly written configuration (0 of 1 items "
+                                           "written, stopped at Pin 1). Write it again to make it whole."}));
     }
 
     // The pause after a write is no write: a cancel there lets nothing more out.
@@ -434,7 +444,10 @@ private slots:
         rig.store.pins[0].aspectConfig = 0;
         QCOMPARE(writeOnePin(rig.session, 0), Outcome::Cancelled);
         QCOMPARE(rig.port.writes().size(), std::size_t(pause));
-        QCOMPARE(rig.prompts.texts(), std::vector<std::string>{kOperationCancelled});
+        QCOMPARE(rig.prompts.texts(),
+                 (std::vector<std::string>{kOperationCancelled,
+                                           "The board now holds a partly written configuration (0 of 1 items "
+                                           "written, stopped at Pin 1). Write it again to make it whole."}));
     }
 
     void refreshAfterPinRead_runsEvenAfterAFailedRead() {

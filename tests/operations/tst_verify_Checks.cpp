@@ -211,6 +211,9 @@ private slots:
         QFETCH(bool, passes);
         QFETCH(bool, rowsAfterAsked);
         VerifyRig rig;
+        // The rows are about what the verification makes of one bad reply;
+        // asking again is the link's business and tested there.
+        rig.link.setRetries(0);
         rig.set(request, reply);
         QCOMPARE(succeeded(runVerifyAll(rig.session, rig.report)), passes);
 

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -265,6 +266,69 @@ private slots:
         QCOMPARE(rig.requests(), (Payloads{{0, 1, 5, 0}, {0, 1, 5, 1}, {0, 1, 5, 0}}));
     }
 
+    // Texts that are no whole number reach neither the board nor the bus:
+    // the field and the reason are named instead. setText stands for what
+    // the typing check cannot stop (a refresh, an old text left in the box).
+    void testFields_refuseWhatIsNoNumber_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reason");
+        const QString output = "TextTarvexSendAspectOutput";
+        const QString longPaste(500, QLatin1Char('7'));
+        for (const QString& button : {QString("CommandTarvexSetAspect(0)"), QString("CommandTarvexSetAspect(4)")}) {
+            QTest::newRow(qPrintable(button + " letters")) << output << button << "abc" << "is not a whole number";
+            QTest::newRow(qPrintable(button + " empty")) << output << button << "" << "is empty";
+            QTest::newRow(qPrintable(button + " fraction")) << output << button << "3.5" << "is not a whole number";
+            QTest::newRow(qPrintable(button + " number then letters"))
+                << output << button << "12abc" << "is not a whole number";
+            QTest::newRow(qPrintable(button + " 500 characters")) << output << button << longPaste << "500 characters";
+        }
+        for (int i = 0; i < 3; ++i) {
+            const QString field = QString("TextPellamParameter(%1)").arg(i);
+            QTest::newRow(qPrintable(field + " letters")) << field << "CommandSendPellam" << "abc" << "is not a whole number";
+            QTest::newRow(qPrintable(field + " empty")) << field << "CommandSendPellam" << "" << "is empty";
+            QTest::newRow(qPrintable(field + " fraction")) << field << "CommandSendPellam" << "3.5" << "is not a whole number";
+            QTest::newRow(qPrintable(field + " 500 characters")) << field << "CommandSendPellam" << longPaste << "500 characters";
+        }
+    }
+    void testFields_refuseWhatIsNoNumber() {
+        QFETCH(QString, field);
+        QFETCH(QString, button);
+        QFETCH(QString, text);
+        QFETCH(QString, reason);
+        PagesRig rig(ui::MainWindow::TestTab);
+        rig.run([](BoardContext& b) { b.link.sendTarvexMessage(false, {0, 0, 0, 0}); });  // synchronised
+        rig.clearLog();
+        rig.prompts().clear();
+        rig.find<QLineEdit>(rig.test(), field)->setText(text);
+        click(rig, rig.test(), button);
+        rig.waitIdle();
+        QVERIFY(rig.line().log().records().empty());
+        const std::vector<std::string> said = rig.prompts().texts();
+        QCOMPARE(said.size(), std::size_t(1));
+        QVERIFY2(QString::fromStdString(said[0]).contains(reason), said[0].c_str());
+        QVERIFY2(QString::fromStdString(said[0]).endsWith("Nothing was sent."), said[0].c_str());
+        // The status line says it too.
+        QCOMPARE(rig.window().findChild<QStatusBar*>("StatusLine")->currentMessage(), QString::fromStdString(said[0]).remove(" Nothing was sent."));
+    }
+
+    // What typing cannot turn into a number never gets into the box.
+    void testFields_typingRefusesLettersAndFractions() {
+        PagesRig rig(ui::MainWindow::TestTab);
+        auto* output = rig.find<QLineEdit>(rig.test(), "TextTarvexSendAspectOutput");
+        output->clear();
+        QTest::keyClicks(output, "1x2.5-");
+        QCOMPARE(output->text(), QString("125"));
+        QVERIFY(rig.window().findChild<QStatusBar*>("StatusLine")->currentMessage().contains("refused"));
+        // The eight-output buttons do not read the box: they still send.
+        output->setText("abc");
+        rig.clearLog();
+        click(rig, rig.test(), "CommandTarvexSetAspect(5)");
+        rig.waitIdle();
+        QCOMPARE(rig.requests().size(), std::size_t(8));
+    }
+
     void clearAll0_sendsThirtyTwoFrames() {
         PagesRig rig(ui::MainWindow::TestTab);
         rig.run([](BoardContext& b) { b.link.sendTarvexMessage(false, {0, 0, 0, 0}); });  // synchronised
@@ -296,7 +360,9 @@ private slots:
             rig.line().board().injectFeedback({1, 2, 3, 4, 5});
             rig.line().board().injectFeedback({9, 9, 9, 9});
         });
-        QTRY_VERIFY_WITH_TIMEOUT(monitorLines(text).contains("<9> <9> <9> <9> "), 5000);
+        // Reply lines carry a time stamp as tarvexctl's do.
+        const QRegularExpression reply("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} (<0> <0> <0> <0> |<9> <9> <9> <9> )$");
+        QTRY_VERIFY_WITH_TIMEOUT(!monitorLines(text).filter(QRegularExpression(" <9> <9> <9> <9> $")).isEmpty(), 5000);
         QVERIFY(text->textCursor().atEnd());  // the newest line in view
         click(rig, rig.test(), stopper);
         rig.waitIdle();
@@ -307,7 +373,7 @@ private slots:
         QCOMPARE(lines.last(), QString("Monitoring Stopped"));
         // Between them only four-byte replies: the idle board's and the one injected.
         for (int i = 1; i + 1 < lines.size(); ++i)
-            QVERIFY2(lines[i] == "<0> <0> <0> <0> " || lines[i] == "<9> <9> <9> <9> ", qPrintable(lines[i]));
+            QVERIFY2(reply.match(lines[i]).hasMatch(), qPrintable(lines[i]));
         click(rig, rig.test(), "CommandFBM(0)");
         rig.waitIdle();
         QCOMPARE(text->toPlainText(), QString());

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -38,6 +39,28 @@ private slots:
         QCOMPARE(f.text(field), shown);
         const GeneralSettings& g = f.board().store.general;
         QCOMPARE(QString::fromStdString(field == "TextGenDCCAddress" ? g.dccAddress : g.xdccAddress), shown);
+    }
+
+    // The change a commit makes is said in the window's status line.
+    void decoderAddress_changeIsShownInTheStatusLine() {
+        WindowFixture f("");
+        auto* edit = f.get<QLineEdit>("TextGenDCCAddress");
+        edit->selectAll();
+        QTest::keyClicks(edit, "600");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(f.text("TextGenDCCAddress"), QString("510"));
+        QCOMPARE(f.get<QStatusBar>("StatusLine")->currentMessage(), QString("DCC address 600 is above 510: 510 kept"));
+    }
+
+    // Twenty characters typed: the board's twelve are kept, the rest refused and said.
+    void idString_takesTwelveCharacters() {
+        WindowFixture f("");
+        auto* edit = f.get<QLineEdit>("TextGenIDString");
+        QVERIFY(edit->toolTip().contains("12 characters"));
+        QTest::keyClicks(edit, "ABCDEFGHIJKLMNOPQRST");
+        QCOMPARE(edit->text(), QString("ABCDEFGHIJKL"));
+        QCOMPARE(f.board().store.general.idString, std::string("ABCDEFGHIJKL"));
+        QCOMPARE(f.get<QStatusBar>("StatusLine")->currentMessage(), QString("ID String holds at most 12 characters: the rest was refused"));
     }
 
     void allowAddress0_movesTheLowerBound() {

@@ -189,11 +189,14 @@ private slots:
         f.click("CommandReadAll");
         QVERIFY(f.waitIdle());
         QCOMPARE(label->text(), QString("Board: in sync"));
-        QVERIFY(writeChanges->isEnabled());
+        // Nothing to write: the button says so instead of doing nothing.
+        QVERIFY(!writeChanges->isEnabled());
+        QCOMPARE(writeChanges->toolTip(), QString("The board already holds every setting"));
         QCOMPARE(table->item(0, 10)->text(), QString("no"));
 
         f.type("TextGenDCCAddress", "123");
         QTRY_COMPARE_WITH_TIMEOUT(label->text(), QString("Board: 1 change not written"), 2000);
+        QVERIFY(writeChanges->isEnabled());
         f.board().store.pins[0].aspects[1].steps[0].par2 = 17;
         f.w().applyRefreshes({Refresh::AspectGrid});
         QTRY_COMPARE_WITH_TIMEOUT(table->item(0, 10)->text(), QString("yes"), 2000);

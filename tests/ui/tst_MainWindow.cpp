@@ -5,7 +5,12 @@
 #include "FileMessages.h"
 #include "LinkMessages.h"
 
+#include "windows/TrafficLogWindow.h"
+
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -60,7 +65,8 @@ private slots:
         tabs->setCurrentIndex(1);
         tabs->setCurrentIndex(3);
         QCOMPARE(tabs->currentIndex(), 1);
-        QCOMPARE(f.prompts.texts(), std::vector<std::string>{"Sorry, This tab is disabled"});
+        QCOMPARE(f.prompts.texts(), std::vector<std::string>{"Sorry, This tab is disabled\r\n"
+                                                             "Right-click Release (Ctrl+Shift+E) to switch expert mode on."});
     }
 
     void expertMode_followsTheAnswer() {
@@ -194,7 +200,12 @@ private slots:
         f.type("TextAddress", "5");  // the simulated board answers to the module shown as 1
         f.click("CommandGenVersion");
         QVERIFY(f.waitIdle());
-        QCOMPARE(f.prompts.texts(), std::vector<std::string>{linkmsg::kNoResponse});
+        // The link's text first, then where a silent board is usually found.
+        QCOMPARE(f.prompts.texts(),
+                 std::vector<std::string>{std::string(linkmsg::kNoResponse) +
+                                          "\r\n\r\nHint: no board answered. Check the module address (now 5), the "
+                                          "bit rate (now 19200, double-click \"Port:\" to change it) and, if the "
+                                          "board is reached through a Corvan bus interface, \"Use Corvan Tunneling\"."});
         QVERIFY(!f.get<QCheckBox>("CheckTarvexBD")->isChecked());
         QCOMPARE(f.get<QLabel>("LabelGenVersionString")->text(), QString("Unknown"));
     }
@@ -205,10 +216,42 @@ private slots:
         QVERIFY(f.waitIdle());
         QCOMPARE(f.prompts.texts(), std::vector<std::string>{linkmsg::kNoAnswerCorvan});
         auto* log = f.w().findChild<QPlainTextEdit*>("txtCorvanCommunication");
-        QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().startsWith("> 28"), 2000);
+        // One readable line per frame: time stamp, direction, spaced hex, what it is.
+        const QRegularExpression poll("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} \u2192 28 D8  poll\n"
+                                      "\\d\\d:\\d\\d:\\d\\d\\.\\d{3} \u2190  no answer$");
+        QTRY_VERIFY_WITH_TIMEOUT(poll.match(log->toPlainText()).hasMatch(), 2000);
         f.w().findChild<QPushButton*>("cmdClear")->click();
         QVERIFY(f.waitIdle());
         QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().isEmpty(), 2000);
+    }
+
+    // Pause holds the view; the frames of the pause follow on resuming.
+    // Copy takes the whole log, Save As writes it.
+    void trafficLog_pauseCopyAndSave() {
+        WindowFixture f;
+        ui::TrafficLogWindow* w = f.w().trafficLogWindow();
+        auto* log = w->findChild<QPlainTextEdit*>("txtCorvanCommunication");
+        f.click("cmdSetTM");
+        QVERIFY(f.waitIdle());
+        QTRY_COMPARE_WITH_TIMEOUT(log->blockCount(), 2, 2000);
+        w->findChild<QPushButton*>("cmdPause")->click();
+        QVERIFY(w->paused());
+        f.click("cmdSetTM");
+        QVERIFY(f.waitIdle());
+        QCoreApplication::processEvents();
+        QCOMPARE(log->blockCount(), 2);
+        w->findChild<QPushButton*>("cmdPause")->click();
+        QVERIFY(!w->paused());
+        QCOMPARE(log->blockCount(), 4);
+        w->findChild<QPushButton*>("cmdCopy")->click();
+        QCOMPARE(QApplication::clipboard()->text(), log->toPlainText());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("log.txt");
+        f.prompts.paths = {path.toStdString()};
+        w->findChild<QPushButton*>("cmdSaveAs")->click();
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(saved.readAll()), log->toPlainText() + "\n");
     }
 
     void moduleAddress_isLimitedWhenLeft_data() {

@@ -382,6 +382,19 @@ private slots:
         QCOMPARE(rig.host.requests(), (std::vector<Payload>{{0, 38, 5, 31}, {0, 54, 5, 31}, {0, 38, 5, 31}}));
     }
 
+    // The live boxes are sent as numbers: typing keeps letters and fractions out.
+    void liveBoxes_typingTakesWholeNumbersOnly() {
+        Rig rig;
+        rig.showPin(5, {2});
+        auto* level = rig.find<QLineEdit>("TextPWMLevel");
+        level->clear();
+        QTest::keyClicks(level, "2x.5");
+        QCOMPARE(level->text(), QString("25"));
+        rig.host.line().log().clear();
+        QVERIFY(rig.clickAndWait("CommandPWMLevel"));
+        QCOMPARE(rig.host.requests(), (std::vector<Payload>{{0, 38, 5, 25}}));
+    }
+
     void servoPosition_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("dynamic");

@@ -120,7 +120,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!f.w().boardBusy(), 3000);
         const auto p = f.w().progress().snapshot();
         QVERIFY2(p.done < p.total, qPrintable(QStringLiteral("%1 of %2").arg(p.done).arg(p.total)));
-        QCOMPARE(f.prompts.texts(), std::vector<std::string>{kOperationCancelled});
+        // The window says that the board now holds a half-written configuration.
+        const auto texts = f.prompts.texts();
+        QCOMPARE(texts.size(), std::size_t(2));
+        QCOMPARE(texts[0], std::string(kOperationCancelled));
+        QVERIFY2(texts[1].starts_with("The board now holds a partly written configuration ("), texts[1].c_str());
 
         // Whatever was on the wire when the job ended reaches the board's
         // log; after that the log stays as it is.

@@ -28,7 +28,7 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
-        QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: tarvexconfig [--port NAME" << "";
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: tarvexconfig [--no-settings] [--port NAME" << "";
         QTest::newRow("version") << QStringList{"--version"} << 0 << "tarvexconfig 0." << "";
         QTest::newRow("unknown option") << QStringList{"--speed", "3"} << 2 << "" << "unknown option --speed";
         QTest::newRow("baud without port") << QStringList{"--baud", "9600"} << 2 << ""
@@ -51,6 +51,8 @@ private slots:
         const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
         const QString stderrText = QString::fromUtf8(p.readAllStandardError());
         if (!out.isEmpty()) QVERIFY2(stdoutText.startsWith(out), qPrintable(stdoutText));
+        if (args == QStringList{"--version"})
+            QVERIFY2(stdoutText.contains("\nLicence GPL-3.0-or-later"), qPrintable(stdoutText));
         if (!err.isEmpty()) QVERIFY2(stderrText.contains(err), qPrintable(stderrText));
     }
 

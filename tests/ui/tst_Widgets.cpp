@@ -3,6 +3,8 @@
 #include "NumberField.h"
 #include "StoreText.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -41,6 +43,73 @@ private slots:
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toInt(), committed);
         QCOMPARE(f.text(), QString::number(committed));
+    }
+
+    // Typing and pasting: what cannot become a whole number stays out of the
+    // box and is said; what the commit changes is said too.
+    void numberField_refusesAndSaysWhatItChanged_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("paste");
+        QTest::addColumn<QString>("afterTyping");
+        QTest::addColumn<QString>("afterCommit");
+        QTest::addColumn<QString>("notice");
+        const QString longPaste(500, QLatin1Char('9'));
+        QTest::newRow("letters after digits") << "12abc" << false << "12" << "12"
+                                              << "DCC address takes a whole number from 1 to 510: \u201C12c\u201D refused";
+        QTest::newRow("a fraction typed") << "3.5" << false << "35" << "35" << "\u201C3.\u201D refused";
+        QTest::newRow("a fraction pasted") << "3.5" << true << "" << "7" << "DCC address was left empty: 7 kept";
+        QTest::newRow("letters only") << "abc" << false << "" << "7" << "DCC address was left empty: 7 kept";
+        QTest::newRow("500 characters pasted") << longPaste << true << "" << "7" << "DCC address was left empty: 7 kept";
+        QTest::newRow("above the range") << "600" << false << "600" << "510" << "DCC address 600 is above 510: 510 kept";
+        QTest::newRow("a second sign") << "--5" << false << "-5" << "1" << "DCC address -5 is below 1: 1 kept";
+        QTest::newRow("inside") << "42" << false << "42" << "42" << "";
+    }
+    void numberField_refusesAndSaysWhatItChanged() {
+        QFETCH(QString, input);
+        QFETCH(bool, paste);
+        QFETCH(QString, afterTyping);
+        QFETCH(QString, afterCommit);
+        QFETCH(QString, notice);
+        NumberField f("TextGenDCCAddress", "UpDownGenDCCAddress");
+        f.setRange(1, 510);
+        f.setValue(7);
+        f.lineEdit()->clear();
+        QSignalSpy refusals(f.input(), &NumberInput::notice);
+        if (paste) {
+            QApplication::clipboard()->setText(input);
+            QTest::keyClick(f.lineEdit(), Qt::Key_V, Qt::ControlModifier);
+            QVERIFY(f.lastNotice().endsWith(QString("%1 characters refused").arg(input.size())) ||
+                    f.lastNotice().endsWith(QString("\u201C%1\u201D refused").arg(input)));
+        } else {
+            QTest::keyClicks(f.lineEdit(), input);
+        }
+        QCOMPARE(f.text(), afterTyping);
+        QTest::keyClick(f.lineEdit(), Qt::Key_Return);
+        QCOMPARE(f.text(), afterCommit);
+        if (notice.isEmpty())
+            QCOMPARE(refusals.count(), 0);
+        else
+            QVERIFY2(f.lastNotice().endsWith(notice), qPrintable(f.lastNotice()));
+    }
+
+    // The page's own rule after the commit (here: a group's first output) is said.
+    void numberField_saysWhatThePageRuleMadeOfTheValue() {
+        NumberField f("TextGenPellamaddr", "UpDownGenPellamaddr");
+        f.setRange(1, 509);
+        connect(&f, &NumberField::committed, &f, [&f](int v) { f.setValue((v - 1) / 4 * 4 + 1); });
+        f.lineEdit()->setText("15");
+        QTest::keyClick(f.lineEdit(), Qt::Key_Return);
+        QCOMPARE(f.text(), QString("13"));
+        QCOMPARE(f.lastNotice(), QString("Pellam start address 15 became 13"));
+    }
+
+    void numberField_toolTipNamesTheRange() {
+        NumberField f("TextX", "UpDownX");
+        f.setRange(-1, 127);
+        QCOMPARE(f.input()->fullToolTip(), QString("A whole number from -1 to 127"));
+        f.lineEdit()->setToolTip("Servo Target Position");
+        QCOMPARE(f.input()->fullToolTip(), QString("Servo Target Position\nA whole number from -1 to 127"));
+        QCOMPARE(f.lineEdit()->toolTip(), QString("Servo Target Position"));  // its own stays as it was
     }
 
     void numberField_commitsOnClickAndOnLeaving() {

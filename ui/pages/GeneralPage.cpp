@@ -2,6 +2,7 @@
 
 #include "AddressAllocation.h"
 #include "BoardContext.h"
+#include "GeneralItemEncoding.h"
 #include "GeneralTransactions.h"
 #include "NumberField.h"
 #include "PageHost.h"
@@ -240,6 +241,13 @@ QGroupBox* GeneralPage::buildIdFrame() {
     m_idString = new QLineEdit(f);
     m_idString->setObjectName("TextGenIDString");
     m_idString->setMinimumWidth(m_idString->fontMetrics().horizontalAdvance(QStringLiteral("MMMMMMMMMMMM")));
+    // The board holds twelve characters: more is refused as it is typed, not cut off at Write String.
+    m_idString->setMaxLength(int(kIdStringMaxLength));
+    m_idString->setToolTip(QStringLiteral("At most %1 characters, plain ASCII (what the board holds)").arg(kIdStringMaxLength));
+    connect(m_idString, &QLineEdit::inputRejected, this, [this] {
+        showFieldNotice(m_idString, QStringLiteral("ID String holds at most %1 characters: the rest was refused")
+                                        .arg(kIdStringMaxLength));
+    });
     grid->addWidget(m_idString, 0, 1);
     QPushButton* read = button("CommandGenIDRead", tr("Read String"), f);
     QPushButton* write = button("CommandGenIDWrite", tr("Write String"), f);

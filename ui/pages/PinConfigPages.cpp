@@ -74,6 +74,9 @@ LiveRow makeLiveRow(QWidget* page, QBoxLayout* outer, const LiveRowNames& n, int
                 makeButton(page, n.jump, "Jump", kJumpTip), makeCheck(page, n.check, n.checkCaption, kDynamicTip),
                 new QSlider(Qt::Horizontal, page)};
     row.text->setObjectName(n.text);
+    // Sent to the board as a number: typing takes whole numbers only (a value
+    // beyond the slider's range is still brought to its bound on "<").
+    new NumberInput(row.text, sliderMin, sliderMax);
     row.text->setMaximumWidth(row.text->fontMetrics().horizontalAdvance(QStringLiteral("-6400")) + 12);
     row.slider->setObjectName(n.slider);
     row.slider->setRange(sliderMin, sliderMax);

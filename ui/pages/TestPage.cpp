@@ -1,8 +1,11 @@
 #include "pages/TestPage.h"
 
 #include "BoardContext.h"
+#include "NumberField.h"
 #include "PageHost.h"
+#include "GeneralMessages.h"
 #include "PellamBroadcast.h"
+#include "TrafficLine.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -49,6 +52,10 @@ constexpr const char* kMatrixHelp =
     "with no output ticked nothing is sent. Live only: the board's stored configuration\n"
     "stays as it is.";
 
+// Every value of the Test page travels as one 7-bit payload byte.
+constexpr int kPayloadValueMax = 127;
+constexpr int kFirstFixedOutputsButton = 5;  // "Tarvex 8xSA0", "Tarvex 8xSA1"
+
 constexpr std::array<const char*, 3> kPellamFieldCaptions = {"Command", "Output", "Parameter"};
 constexpr std::array<const char*, 3> kMonitorCaptions = {"Clear", "Monitor", "Stop"};
 
@@ -92,6 +99,7 @@ QWidget* TestPage::buildSetAspectGroup() {
     m_output = new QLineEdit(QStringLiteral("0"));
     m_output->setObjectName(QStringLiteral("TextTarvexSendAspectOutput"));
     m_output->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
+    new NumberInput(m_output, 0, kPayloadValueMax);
     caption->setBuddy(m_output);
     outputRow->addWidget(caption);
     outputRow->addWidget(m_output);
@@ -185,6 +193,8 @@ QWidget* TestPage::buildPellamSendGroup() {
         auto* field = new QLineEdit(QStringLiteral("0"));
         field->setObjectName(indexed("TextPellamParameter", i));
         field->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
+        (new NumberInput(field, 0, kPayloadValueMax))->setCaption(
+            QStringLiteral("PellamSend %1").arg(QString::fromLatin1(kPellamFieldCaptions[std::size_t(i)])));
         caption->setBuddy(field);
         m_pellamFields[std::size_t(i)] = field;
         grid->addWidget(caption, 0, i);
@@ -236,8 +246,24 @@ QWidget* TestPage::buildMonitorGroup() {
     return group;
 }
 
+bool TestPage::refuseUnsendable(std::initializer_list<QLineEdit*> fields) {
+    for (QLineEdit* field : fields) {
+        auto* input = field->findChild<NumberInput*>(QString(), Qt::FindDirectChildrenOnly);
+        // A number outside 0..127 is refused below, with the message the
+        // command line gives too.
+        const QString why = input ? input->refusal(field->text(), false) : QString();
+        if (why.isEmpty()) continue;
+        input->notify(why);
+        m_host.prompts().inform((why + QStringLiteral(" Nothing was sent.")).toStdString(), PromptIcon::Exclamation);
+        return true;
+    }
+    return false;
+}
+
 void TestPage::setAspectPressed(int index) {
-    const std::string output = m_output->text().toStdString();
+    // The eight-output buttons do not read the output box.
+    if (index < kFirstFixedOutputsButton && refuseUnsendable({m_output})) return;
+    const std::string output = m_output->text().trimmed().toStdString();
     m_host.runBoardJob([index, output](BoardContext& board) {
         board.live.state().textTarvexSendAspectOutput = output;
         board.live.setAspectButton(index);
@@ -258,6 +284,7 @@ void TestPage::broadcastPressed(const PellamBroadcastButton& button) {
 }
 
 void TestPage::pellamSendPressed() {
+    if (refuseUnsendable({m_pellamFields[0], m_pellamFields[1], m_pellamFields[2]})) return;
     std::array<std::string, 3> texts;
     for (int i = 0; i < 3; ++i) texts[std::size_t(i)] = m_pellamFields[std::size_t(i)]->text().toStdString();
     m_host.runBoardJob([texts](BoardContext& board) { pellamSend(board.link, texts[0], texts[1], texts[2]); });
@@ -283,7 +310,11 @@ void TestPage::monitorJob(std::function<void(FeedbackMonitor&)> action, std::fun
 
 void TestPage::showMonitorLines(const std::vector<std::string>& lines, bool running, bool cleared) {
     if (cleared) m_monitorText->clear();
-    for (const std::string& line : lines) m_monitorText->appendPlainText(QString::fromStdString(line));
+    // Reply lines carry the time they were shown, as tarvexctl's monitor prints them.
+    for (const std::string& line : lines) {
+        const bool reply = line != genmsg::kStartMonitoring && line != genmsg::kMonitoringStopped;
+        m_monitorText->appendPlainText(QString::fromStdString(reply ? localTimeStamp() + ' ' + line : line));
+    }
     // The newest line stays in view.
     m_monitorText->moveCursor(QTextCursor::End);
     m_monitorText->ensureCursorVisible();

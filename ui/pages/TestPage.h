@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ private:
     void matrixPressed(int aspect);
     void broadcastPressed(const PellamBroadcastButton& button);
     void pellamSendPressed();
+    // A field whose text is no whole number is named, with the
+    // reason, and nothing is sent: true then.
+    bool refuseUnsendable(std::initializer_list<QLineEdit*> fields);
 
     // One monitor action as a board job; the list catches up afterwards
     // (emptied first when the action cleared the monitor).

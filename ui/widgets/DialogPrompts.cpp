@@ -1,9 +1,14 @@
 #include "DialogPrompts.h"
 
+#include "LinkMessages.h"
 #include "StoreText.h"
+
+#include <QFileInfo>
 
 #include <QFileDialog>
 #include <QMessageBox>
+
+#include <cctype>
 
 namespace tarvex::ui {
 
@@ -66,16 +71,99 @@ QString DialogPrompts::qtFilter(const std::string& filter) {
            QStringLiteral(")");
 }
 
+namespace {
+
+std::string runFileDialog(QWidget* parent, bool save, const std::string& filter, const std::string& initialName) {
+    QFileDialog dialog(parent, fileDialogTitle(save, filter), QString(), DialogPrompts::qtFilter(filter));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const std::string suffix = filterSuffix(filter);
+    if (save && !suffix.empty()) dialog.setDefaultSuffix(QString::fromStdString(suffix));
+    const QString initial = fromStoreText(initialName);
+    if (!initial.isEmpty()) {
+        const QFileInfo info(initial);
+        if (info.isDir()) {
+            dialog.setDirectory(initial);
+        } else {
+            if (!info.path().isEmpty() && info.path() != QLatin1String(".")) dialog.setDirectory(info.path());
+            dialog.selectFile(info.fileName());
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first().toStdString();
+}
+
+}  // namespace
+
 std::string DialogPrompts::chooseOpenPath(const std::string& filter, const std::string& initialName) {
-    const QString path = QFileDialog::getOpenFileName(m_parent, QString::fromLatin1(kApplicationTitle),
-                                                      fromStoreText(initialName), qtFilter(filter));
-    return path.toStdString();
+    return runFileDialog(m_parent, false, filter, initialName);
 }
 
 std::string DialogPrompts::chooseSavePath(const std::string& filter, const std::string& initialName) {
-    const QString path = QFileDialog::getSaveFileName(m_parent, QString::fromLatin1(kApplicationTitle),
-                                                      fromStoreText(initialName), qtFilter(filter));
-    return path.toStdString();
+    return runFileDialog(m_parent, true, filter, initialName);
+}
+
+// ------------------------------------------------------------------ kinds of file
+
+std::string filterSuffix(const std::string& filter) {
+    const std::size_t star = filter.find("*.");
+    if (star == std::string::npos) return {};
+    std::size_t end = star + 2;
+    while (end < filter.size() && (std::isalnum(static_cast<unsigned char>(filter[end])) != 0)) ++end;
+    return filter.substr(star + 2, end - star - 2);
+}
+
+QString fileDialogTitle(bool save, const std::string& filter) {
+    const std::string kind = filterSuffix(filter);
+    if (kind == "dat") return save ? QStringLiteral("Save configuration") : QStringLiteral("Load configuration");
+    if (kind == "def") return save ? QStringLiteral("Save device") : QStringLiteral("Load device definitions");
+    if (kind == "txt") return save ? QStringLiteral("Save traffic log") : QStringLiteral("Open text file");
+    return save ? QStringLiteral("Save file") : QStringLiteral("Open file");
+}
+
+std::string withDefaultSuffix(const std::string& path, const std::string& filter) {
+    const std::string suffix = filterSuffix(filter);
+    if (path.empty() || suffix.empty()) return path;
+    const std::size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // A dot that starts the name (".hidden") is no suffix.
+    if (name.find('.', 1) != std::string::npos) return path;
+    return path + "." + suffix;
+}
+
+// ------------------------------------------------------------------ WindowPrompts
+
+void WindowPrompts::inform(const std::string& text, PromptIcon icon) {
+    const std::string hint = silenceHint && text == linkmsg::kNoResponse ? silenceHint() : std::string();
+    m_inner->inform(hint.empty() ? text : text + "\r\n\r\n" + hint, icon);
+}
+
+PromptAnswer WindowPrompts::ask(const std::string& text, PromptButtons buttons, PromptIcon icon) {
+    return m_inner->ask(text, buttons, icon);
+}
+
+std::string WindowPrompts::chooseOpenPath(const std::string& filter, const std::string& initialName) {
+    return choose(false, filter, initialName);
+}
+
+std::string WindowPrompts::chooseSavePath(const std::string& filter, const std::string& initialName) {
+    return choose(true, filter, initialName);
+}
+
+std::string WindowPrompts::choose(bool save, const std::string& filter, const std::string& initialName) {
+    const std::string kind = filterSuffix(filter);
+    std::string initial = initialName;
+    // A bare name (or none) opens in the kind's last folder.
+    if (const auto f = folders.find(kind); f != folders.end() && !f->second.empty() &&
+                                           initial.find('/') == std::string::npos)
+        initial = initial.empty() ? f->second + "/" : f->second + "/" + initial;
+    std::string path = save ? m_inner->chooseSavePath(filter, initial) : m_inner->chooseOpenPath(filter, initial);
+    if (path.empty()) return path;
+    if (save) path = withDefaultSuffix(path, filter);
+    const std::string folder = QFileInfo(QString::fromStdString(path)).absolutePath().toStdString();
+    if (!kind.empty()) folders[kind] = folder;
+    if (chosen) chosen(kind, path, save);
+    return path;
 }
 
 }  // namespace tarvex::ui
