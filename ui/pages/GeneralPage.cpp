@@ -317,12 +317,11 @@ QGroupBox* GeneralPage::buildAddressingFrame() {
     col->addWidget(fieldLabel("CheckGenXGM", f));
     auto* mask = new QGridLayout;
     mask->setHorizontalSpacing(2);
-    for (int m = 0; m < 16; ++m) {
+    for (int m = 0; m < field("CheckGenXGM").count; ++m) {
         auto* number = label(QString::number(m), indexed("LabelGenXGM", m), f);
         number->setAlignment(Qt::AlignHCenter);
         mask->addWidget(number, 0, m, Qt::AlignHCenter);
-        m_groupMask[m] = checkBox("CheckGenXGM", m, f);
-        mask->addWidget(m_groupMask[m], 1, m, Qt::AlignHCenter);
+        mask->addWidget(checkBox("CheckGenXGM", m, f), 1, m, Qt::AlignHCenter);
     }
     col->addLayout(mask);
     auto* xrow = new QHBoxLayout;
@@ -378,11 +377,12 @@ QGroupBox* GeneralPage::buildHardwareFrame() {
     grid->addWidget(m_hwcHeading, 0, 0, 1, 5);
     grid->addWidget(fieldLabel("ChkGenHWCSink", f), 1, 0);
     grid->addWidget(fieldLabel("ChkGenHWCSource", f), 2, 0);
-    for (int i = 0; i < 4; ++i) {
-        m_sink[i] = checkBox("ChkGenHWCSink", i, f);
-        m_source[i] = checkBox("ChkGenHWCSource", i, f);
-        grid->addWidget(m_sink[i], 1, i + 1, Qt::AlignHCenter);
-        grid->addWidget(m_source[i], 2, i + 1, Qt::AlignHCenter);
+    // One column per group of eight pins; sink and source of a group are made in turn.
+    for (int i = 0; i < field("ChkGenHWCSink").count; ++i) {
+        QCheckBox* sink = checkBox("ChkGenHWCSink", i, f);
+        QCheckBox* source = checkBox("ChkGenHWCSource", i, f);
+        grid->addWidget(sink, 1, i + 1, Qt::AlignHCenter);
+        grid->addWidget(source, 2, i + 1, Qt::AlignHCenter);
     }
     QPushButton* read = button("CommandGenHWCRead", tr("Read Config"), f);
     QPushButton* write = button("CommandGenHWCWrite", tr("Write Config"), f);

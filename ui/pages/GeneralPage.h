@@ -111,13 +111,10 @@ private:
     QCheckBox* m_pellamFlex = nullptr;
     QLabel* m_pellamStart = nullptr;
     NumberField* m_pellamAddress = nullptr;
-    QCheckBox* m_groupMask[16] = {};
     NumberField* m_moduleXaddr = nullptr;
     QCheckBox* m_green[8] = {};
     QCheckBox* m_orange[8] = {};
     QLabel* m_hwcHeading = nullptr;
-    QCheckBox* m_sink[4] = {};
-    QCheckBox* m_source[4] = {};
     QCheckBox* m_serialEnable = nullptr;
     QComboBox* m_baud = nullptr;
     QButtonGroup* m_dataBits = nullptr;
