@@ -5,6 +5,7 @@
 #include "BoardWorker.h"
 #include "ConfigurationFile.h"
 #include "ContentScrollArea.h"
+#include "ExpertMode.h"
 #include "LinkMessages.h"
 #include "FileMessages.h"
 #include "MainMenu.h"
@@ -14,6 +15,7 @@
 #include "SerialPortSource.h"
 #include "SimulatedBoardPort.h"
 #include "SimulatedLayout.h"
+#include "StartPort.h"
 #include "StandardDeviceFile.h"
 #include "StoreText.h"
 #include "WindowMessages.h"
@@ -374,7 +376,7 @@ void MainWindow::changePage(int delta) {
     int next = m_tabs->currentIndex();
     for (int i = 0; i < count; ++i) {
         next = (next + delta + count) % count;
-        if (next != TestTab || store().expertMode) break;
+        if (pageMayOpen(next, store().expertMode)) break;
     }
     m_tabs->setCurrentIndex(next);
 }
@@ -824,13 +826,14 @@ void MainWindow::setExpertMode(bool on) {
 
 void MainWindow::applyExpertVisibility() {
     // The pages own these buttons; the window decides when they show.
-    for (const char* name : {"CommandVerifyAllPins", "CommandReadPin", "CommandWritePin", "CommandECVerify"})
+    for (const char* name : kExpertOnlyButtons)
         if (auto* w = findChild<QWidget*>(QString::fromLatin1(name))) w->setVisible(store().expertMode);
 }
 
 void MainWindow::tabChanged(int index) {
+    static_assert(TestTab == kTestPageIndex);
     const int previous = m_previousTab;
-    if (index == TestTab && !store().expertMode) {
+    if (!pageMayOpen(index, store().expertMode)) {
         {
             const QSignalBlocker block(m_tabs);
             m_tabs->setCurrentIndex(previous);
@@ -1108,9 +1111,7 @@ void MainWindow::startUp(const MainWindowOptions& options) {
 void MainWindow::openStartPort(const MainWindowOptions& options) {
     // A bit rate and an address also without a port: remembered ones.
     if (options.port.empty() && options.baud == 0 && options.module < 0) return;
-    int rate = -1;
-    for (int i = 0; i < int(kBitRates.size()); ++i)
-        if (kBitRates[std::size_t(i)].baud == options.baud) rate = i;
+    const int rate = bitRateIndexOf(options.baud);
     const std::string port = options.port;
     const int module = options.module;
     // A remembered adapter that is not plugged in is no error at start-up.
@@ -1118,10 +1119,7 @@ void MainWindow::openStartPort(const MainWindowOptions& options) {
     runBoardJob(
         [port, rate, module, onlyIfListed](BoardContext& b) {
             if (rate >= 0) b.setup.chooseBitRate(rate);
-            int entry = -1;
-            const auto& ports = b.setup.ports();
-            for (std::size_t i = 0; i < ports.size(); ++i)
-                if (ports[i].path == port || ports[i].label == port || ports[i].stableName == port) entry = int(i);
+            const int entry = portEntryNamed(b.setup.ports(), port);
             if (entry >= 0)
                 b.setup.choosePort(entry);
             else if (!onlyIfListed && !port.empty())

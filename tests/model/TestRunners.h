@@ -12,5 +12,7 @@ int runAspectEditorTests(int argc, char** argv);
 int runStepRowRulesTests(int argc, char** argv);
 int runCalculatorToolsTests(int argc, char** argv);
 int runGeneralPageRulesTests(int argc, char** argv);
+int runGeneralPageFieldsTests(int argc, char** argv);
+int runExpertModeTests(int argc, char** argv);
 int runEditHistoryTests(int argc, char** argv);
 int runPinOverviewTests(int argc, char** argv);

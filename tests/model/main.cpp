@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
     failures += runStepRowRulesTests(argc, argv);
     failures += runCalculatorToolsTests(argc, argv);
     failures += runGeneralPageRulesTests(argc, argv);
+    failures += runGeneralPageFieldsTests(argc, argv);
+    failures += runExpertModeTests(argc, argv);
     failures += runEditHistoryTests(argc, argv);
     failures += runPinOverviewTests(argc, argv);
     return failures == 0 ? 0 : 1;

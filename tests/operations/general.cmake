@@ -9,5 +9,6 @@ tarvex_add_test(test_operations_general
     ${CMAKE_CURRENT_LIST_DIR}/tst_feedback_Monitor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tst_general_EndToEnd.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tst_general_NumberingBase.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tst_general_StartPort.cpp
   LIBS tarvex_operations tarvex_sim
 )

@@ -9,3 +9,4 @@ int runLiveControlTests(int argc, char** argv);
 int runFeedbackMonitorTests(int argc, char** argv);
 int runGeneralEndToEndTests(int argc, char** argv);
 int runNumberingBaseTests(int argc, char** argv);
+int runStartPortTests(int argc, char** argv);

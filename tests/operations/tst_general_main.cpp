@@ -12,5 +12,6 @@ int main(int argc, char** argv) {
     failures += runFeedbackMonitorTests(argc, argv);
     failures += runGeneralEndToEndTests(argc, argv);
     failures += runNumberingBaseTests(argc, argv);
+    failures += runStartPortTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }

@@ -165,6 +165,22 @@ private slots:
         QVERIFY(!w.deviceList().names.empty());
     }
 
+    // A bit rate without a port (a remembered one) chooses the rate and
+    // opens nothing: no listed port matches an empty name.
+    void startUp_bitRateWithoutAPortOpensNone() {
+        test::RecordingPrompts prompts;
+        ui::MainWindowOptions o;
+        o.prompts = &prompts;
+        o.systemPorts = false;
+        o.baud = 38400;
+        ui::MainWindow w(o);
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.boardBusy(), 5000);
+        QVERIFY(!w.board().setup.ports().empty());
+        QVERIFY(!w.board().setup.portOpen());
+        QCOMPARE(w.board().setup.bitRate(), 2);
+    }
+
     void verifyAll_withoutAPortSchedulesNothing() {
         WindowFixture f("");
         f.click("CommandVerifyAll");

@@ -2,7 +2,6 @@
 
 #include "AddressAllocation.h"
 #include "BoardContext.h"
-#include "GeneralFieldLimits.h"
 #include "GeneralItemEncoding.h"
 #include "GeneralTransactions.h"
 #include "NumberField.h"
@@ -25,16 +24,11 @@
 #include <QVBoxLayout>
 
 #include <string>
+#include <string_view>
 
 namespace tarvex::ui {
 
 namespace {
-
-constexpr const char* kGreenCaptions[8] = {"Basic DCC Packet", "eXtd DCC Packet", "Pellam Message", "Tarvex Message",
-                                           "Green 4",          "Green 5",         "Green 6",        "Idle Flash"};
-constexpr const char* kOrangeCaptions[8] = {"DCC Checksum Error", "Orange 1", "Orange 2", "Orange 3",
-                                            "Orange 4",           "Orange 5", "Orange 6", "All Received Datagrams"};
-constexpr const char* kRetentionCaptions[4] = {"62.5ms", "125ms", "250ms", "500ms"};
 
 QString indexed(const char* name, int i) { return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i); }
 
@@ -63,6 +57,20 @@ QHBoxLayout* buttonRow(QPushButton* read, QPushButton* write) {
 void checkSilently(QAbstractButton* b, bool on) {
     const QSignalBlocker block(b);
     b->setChecked(on);
+}
+
+const GeneralFieldRow& field(const char* name) {
+    const GeneralFieldRow* row = generalPageField(name);
+    if (!row) qFatal("no field row named %s", name);
+    return *row;
+}
+
+QString text(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
+
+// The caption label of a field, as its row names it.
+QLabel* fieldLabel(const char* name, QWidget* parent) {
+    const GeneralFieldRow& row = field(name);
+    return label(text(row.caption), text(row.label), parent);
 }
 
 void setLabelColour(QLabel* l, LabelColour c) {
@@ -127,13 +135,103 @@ void GeneralPage::bindTransaction(QPushButton* b, std::function<void(BoardSessio
 ConfigurationStore& GeneralPage::live() { return m_host.store(); }
 
 
+// ------------------------------------------------------------------ binder
+
+NumberField* GeneralPage::numberField(const char* name, QWidget* parent) {
+    const GeneralFieldRow& row = field(name);
+    auto* f = new NumberField(text(row.name), text(row.spinner), parent);
+    if (row.step) f->setSteps(NumberField::Steps::Delegated);
+    m_numbers.push_back({&row, f});
+    connect(f, &NumberField::committed, this, [this, &row](int value) {
+        row.commit(live(), 0, value);
+        committed(row);
+    });
+    if (row.step)
+        connect(f, &NumberField::stepped, this, [this, &row](int delta) {
+            row.step(live(), delta);
+            committed(row);
+        });
+    if (row.visible) m_shown.emplace_back(&row, f);
+    return f;
+}
+
+QCheckBox* GeneralPage::checkBox(const char* name, int index, QWidget* parent) {
+    const GeneralFieldRow& row = field(name);
+    const char* caption = !row.captions.empty() ? row.captions[std::size_t(index)] : row.count == 1 ? row.caption : nullptr;
+    auto* box = new QCheckBox(text(caption), parent);
+    box->setObjectName(QString::fromStdString(generalControlName(row, index)));
+    if (row.control == GeneralControl::LedRow) {
+        const bool green = std::string_view(row.name) == "CheckLCGreen";
+        connect(box, &QCheckBox::clicked, this, [this, green, index](bool on) { ledClicked(green, index, on); });
+        return box;
+    }
+    m_checks.push_back({&row, index, box});
+    connect(box, &QCheckBox::clicked, this, [this, &row, index, box](bool on) { checkClicked(row, index, box, on); });
+    if (row.visible) m_shown.emplace_back(&row, box);
+    return box;
+}
+
+QButtonGroup* GeneralPage::optionGroup(const char* name, QHBoxLayout* line, QWidget* parent) {
+    const GeneralFieldRow& row = field(name);
+    auto* group = new QButtonGroup(this);
+    for (int i = 0; i < int(row.options.size()); ++i) {
+        const GeneralOption& o = row.options[std::size_t(i)];
+        line->addWidget(option(group, o.id, text(o.caption), QString::fromStdString(generalControlName(row, i)), parent));
+    }
+    line->addStretch(1);
+    m_options.push_back({&row, group});
+    connect(group, &QButtonGroup::idClicked, this, [this, &row](int id) {
+        row.commit(live(), 0, id);
+        committed(row);
+    });
+    return group;
+}
+
+void GeneralPage::checkClicked(const GeneralFieldRow& row, int index, QCheckBox* box, bool ticked) {
+    ConfigurationStore& store = live();
+    if (ticked && row.confirmTick && row.confirmTick(store) &&
+        m_host.prompts().ask(msg::kPellamFlexWarning, PromptButtons::OkCancel, PromptIcon::Exclamation) !=
+            PromptAnswer::Ok)
+        ticked = false;
+    row.commit(store, index, ticked ? 1 : 0);
+    checkSilently(box, row.value(store, index) != 0);
+    committed(row);
+}
+
+// After a user commit: the control shows the stored value again, the fields
+// whose range or value the commit moved are drawn, the rows' visibility is
+// applied, then the displays the row names.
+void GeneralPage::committed(const GeneralFieldRow& row) {
+    if (row.control == GeneralControl::Number) showNumber(row);
+    for (const char* other : row.redraws) showNumber(field(other));
+    showVisibility();
+    if (!row.after.empty()) m_host.applyRefreshes(row.after);
+}
+
+void GeneralPage::showNumber(const GeneralFieldRow& row) {
+    const ConfigurationStore& store = live();
+    for (const BoundNumber& n : m_numbers) {
+        if (n.row != &row) continue;
+        const FieldRange typed = row.typedRange(store);
+        const FieldRange spin = row.spinnerRange(store);
+        n.field->setTypedRange(typed.min, typed.max);
+        n.field->setSpinnerRange(spin.min, spin.max);
+        n.field->setText(fromStoreText(row.text(store)));
+    }
+}
+
+void GeneralPage::showVisibility() {
+    const ConfigurationStore& store = live();
+    for (const auto& [row, w] : m_shown) w->setVisible(row->visible(store));
+}
+
 // ------------------------------------------------------------------ frames
 
 QGroupBox* GeneralPage::buildIdFrame() {
     auto* f = new QGroupBox(tr("ID String"), this);
     f->setObjectName(indexed("FrameGen", 0));
     auto* grid = new QGridLayout(f);
-    grid->addWidget(label(tr("ID String"), "LabelGenIDString", f), 0, 0);
+    grid->addWidget(fieldLabel("TextGenIDString", f), 0, 0);
     m_idString = new QLineEdit(f);
     m_idString->setObjectName("TextGenIDString");
     m_idString->setMinimumWidth(m_idString->fontMetrics().horizontalAdvance(QStringLiteral("MMMMMMMMMMMM")));
@@ -149,8 +247,8 @@ QGroupBox* GeneralPage::buildIdFrame() {
     QPushButton* write = button("CommandGenIDWrite", tr("Write String"), f);
     grid->addLayout(buttonRow(read, write), 1, 0, 1, 2);
     grid->setRowStretch(2, 1);
-    connect(m_idString, &QLineEdit::textEdited, this, [this](const QString& text) {
-        live().general.idString = toStoreText(text);
+    connect(m_idString, &QLineEdit::textEdited, this, [this](const QString& typed) {
+        field("TextGenIDString").commitText(live(), toStoreText(typed));
     });
     bindTransaction(read, [](BoardSession& s) { readIdString(s); });
     bindTransaction(write, [](BoardSession& s) { writeIdString(s); });
@@ -161,31 +259,25 @@ QGroupBox* GeneralPage::buildDccFrame() {
     auto* f = new QGroupBox(tr("DCC"), this);
     f->setObjectName(indexed("FrameGen", 1));
     auto* grid = new QGridLayout(f);
-    grid->addWidget(label(tr("Basic Decoder Addr"), "LabelGenDCCAddress", f), 0, 0);
-    m_dccAddress = new NumberField("TextGenDCCAddress", "UpDownGenDCCAddress", f);
+    grid->addWidget(fieldLabel("TextGenDCCAddress", f), 0, 0);
+    m_dccAddress = numberField("TextGenDCCAddress", f);
     grid->addWidget(m_dccAddress, 0, 1);
     m_dccOutput = label(QString(), "LabelGenDCCOutput", f);
     m_dccOutput->setMinimumWidth(m_dccOutput->fontMetrics().horizontalAdvance("Output 2044 .. OVFLOW"));
     grid->addWidget(m_dccOutput, 0, 2);
-    grid->addWidget(label(tr("Extended Dec. Addr"), "LabelGenXDCCAddress", f), 1, 0);
-    m_xdccAddress = new NumberField("TextGenXDCCAddress", "UpDownGenXDCCAddress", f);
+    grid->addWidget(fieldLabel("TextGenXDCCAddress", f), 1, 0);
+    m_xdccAddress = numberField("TextGenXDCCAddress", f);
     grid->addWidget(m_xdccAddress, 1, 1);
     m_xdccOutput = label(QString(), "LabelGenXDCCOutput", f);
     m_xdccOutput->setMinimumWidth(m_xdccOutput->fontMetrics().horizontalAdvance("Output 2046 .. OVERFLOW"));
     grid->addWidget(m_xdccOutput, 1, 2);
 
-    grid->addWidget(label(tr("Packet Retention"), "LabelGenDCC_PRP", f), 2, 0);
+    grid->addWidget(fieldLabel("OptGenDCC_PRP", f), 2, 0);
     auto* rrow = new QHBoxLayout;
-    m_packetRetention = new QButtonGroup(this);
-    for (int i = 0; i < 4; ++i)
-        rrow->addWidget(option(m_packetRetention, i, QString::fromLatin1(kRetentionCaptions[i]),
-                               indexed("OptGenDCC_PRP", i), f));
-    rrow->addStretch(1);
+    m_packetRetention = optionGroup("OptGenDCC_PRP", rrow, f);
     grid->addLayout(rrow, 3, 0, 1, 3);
-    m_bpsi = new QCheckBox(tr("Basic Packet State Invert"), f);
-    m_bpsi->setObjectName("ChkGenDCC_BPSI");
-    m_allow0 = new QCheckBox(tr("Allow Address 0"), f);
-    m_allow0->setObjectName("ChkGenDCCAllow0");
+    m_bpsi = checkBox("ChkGenDCC_BPSI", 0, f);
+    m_allow0 = checkBox("ChkGenDCCAllow0", 0, f);
     grid->addWidget(m_bpsi, 4, 0, 1, 3);
     grid->addWidget(m_allow0, 5, 0, 1, 3);
     QPushButton* read = button("CommandGenDCCRead", tr("Read Settings"), f);
@@ -194,15 +286,6 @@ QGroupBox* GeneralPage::buildDccFrame() {
     grid->setRowStretch(7, 1);
     grid->setColumnStretch(2, 1);
 
-    connect(m_dccAddress, &NumberField::committed, this, &GeneralPage::dccCommitted);
-    connect(m_xdccAddress, &NumberField::committed, this, &GeneralPage::xdccCommitted);
-    connect(m_allow0, &QCheckBox::clicked, this, &GeneralPage::allowAddress0Clicked);
-    connect(m_packetRetention, &QButtonGroup::idClicked, this, [this](int id) {
-        live().general.dccPacketRetention = static_cast<uint8_t>(id);
-    });
-    connect(m_bpsi, &QCheckBox::clicked, this, [this](bool on) {
-        live().general.dccBasicPacketStateInvert = on ? 1 : 0;
-    });
     bindTransaction(read, [](BoardSession& s) { readDccSettings(s); });
     bindTransaction(write, [](BoardSession& s) { writeDccSettings(s); });
     return f;
@@ -212,40 +295,32 @@ QGroupBox* GeneralPage::buildAddressingFrame() {
     auto* f = new QGroupBox(tr("Serial Addressing Options"), this);
     f->setObjectName(indexed("FrameGen", 2));
     auto* col = new QVBoxLayout(f);
-    m_native = new QCheckBox(tr("Enable Native Tarvex Mode"), f);
-    m_native->setObjectName("CheckGenTarvexNative");
-    m_pellamFlex = new QCheckBox(tr("Enable Pellam Flex-Addresss"), f);
-    m_pellamFlex->setObjectName("CheckGenPellamaddr");
+    m_native = checkBox("CheckGenTarvexNative", 0, f);
+    m_pellamFlex = checkBox("CheckGenPellamaddr", 0, f);
     col->addWidget(m_native);
     auto* flexRow = new QHBoxLayout;
     flexRow->addWidget(m_pellamFlex);
-    m_pellamStart = label(tr("Start"), indexed("LabelGenXA", 4), f);
-    m_pellamAddress = new NumberField("TextGenPellamaddr", "UpDownGenPellamaddr", f);
-    m_pellamAddress->setSteps(NumberField::Steps::Delegated);
+    m_pellamStart = fieldLabel("TextGenPellamaddr", f);
+    m_pellamAddress = numberField("TextGenPellamaddr", f);
+    m_shown.emplace_back(&field("TextGenPellamaddr"), m_pellamStart);
     flexRow->addStretch(1);
     flexRow->addWidget(m_pellamStart);
     flexRow->addWidget(m_pellamAddress);
     col->addLayout(flexRow);
 
-    col->addWidget(label(tr("eXt Group Mask"), indexed("LabelGenXA", 2), f));
+    col->addWidget(fieldLabel("CheckGenXGM", f));
     auto* mask = new QGridLayout;
     mask->setHorizontalSpacing(2);
-    for (int m = 0; m < 16; ++m) {
+    for (int m = 0; m < field("CheckGenXGM").count; ++m) {
         auto* number = label(QString::number(m), indexed("LabelGenXGM", m), f);
         number->setAlignment(Qt::AlignHCenter);
         mask->addWidget(number, 0, m, Qt::AlignHCenter);
-        m_groupMask[m] = new QCheckBox(f);
-        m_groupMask[m]->setObjectName(indexed("CheckGenXGM", m));
-        mask->addWidget(m_groupMask[m], 1, m, Qt::AlignHCenter);
-        connect(m_groupMask[m], &QCheckBox::clicked, this, [this, m](bool on) {
-            uint16_t& bits = live().general.extGroupMask;
-            bits = static_cast<uint16_t>(on ? bits | (1u << m) : bits & ~(1u << m));
-        });
+        mask->addWidget(checkBox("CheckGenXGM", m, f), 1, m, Qt::AlignHCenter);
     }
     col->addLayout(mask);
     auto* xrow = new QHBoxLayout;
-    xrow->addWidget(label(tr("Module eXtended Address"), indexed("LabelGenXA", 1), f));
-    m_moduleXaddr = new NumberField("TextGenXaddr", "UpDownGenXaddr", f);
+    xrow->addWidget(fieldLabel("TextGenXaddr", f));
+    m_moduleXaddr = numberField("TextGenXaddr", f);
     xrow->addWidget(m_moduleXaddr);
     xrow->addStretch(1);
     col->addLayout(xrow);
@@ -254,11 +329,6 @@ QGroupBox* GeneralPage::buildAddressingFrame() {
     col->addLayout(buttonRow(read, write));
     col->addStretch(1);
 
-    connect(m_pellamFlex, &QCheckBox::clicked, this, &GeneralPage::pellamFlexClicked);
-    connect(m_native, &QCheckBox::clicked, this, &GeneralPage::nativeModeClicked);
-    connect(m_pellamAddress, &NumberField::committed, this, &GeneralPage::pellamCommitted);
-    connect(m_pellamAddress, &NumberField::stepped, this, &GeneralPage::pellamStepped);
-    connect(m_moduleXaddr, &NumberField::committed, this, &GeneralPage::xaddrCommitted);
     // The read sets SuppressChangeEvents itself, so its boxes ask nothing.
     bindTransaction(read, [](BoardSession& s) { readAddressSettings(s); });
     bindTransaction(write, [](BoardSession& s) { writeAddressSettings(s); });
@@ -270,17 +340,13 @@ QGroupBox* GeneralPage::buildLedFrame() {
     f->setObjectName(indexed("FrameGen", 3));
     auto* grid = new QGridLayout(f);
     // Green in the first two columns, orange in the last two, four boxes each.
-    grid->addWidget(label(tr("Green LED"), "LabelLCGreen", f), 0, 0, 1, 2);
-    grid->addWidget(label(tr("Orange LED"), "LabelLCOrange", f), 0, 2, 1, 2);
+    grid->addWidget(fieldLabel("CheckLCGreen", f), 0, 0, 1, 2);
+    grid->addWidget(fieldLabel("CheckLCOrange", f), 0, 2, 1, 2);
     for (int i = 0; i < 8; ++i) {
-        m_green[i] = new QCheckBox(QString::fromLatin1(kGreenCaptions[i]), f);
-        m_green[i]->setObjectName(indexed("CheckLCGreen", i));
-        m_orange[i] = new QCheckBox(QString::fromLatin1(kOrangeCaptions[i]), f);
-        m_orange[i]->setObjectName(indexed("CheckLCOrange", i));
+        m_green[i] = checkBox("CheckLCGreen", i, f);
+        m_orange[i] = checkBox("CheckLCOrange", i, f);
         grid->addWidget(m_green[i], 1 + i % 4, i / 4);
         grid->addWidget(m_orange[i], 1 + i % 4, 2 + i / 4);
-        connect(m_green[i], &QCheckBox::clicked, this, [this, i](bool on) { ledClicked(true, i, on); });
-        connect(m_orange[i], &QCheckBox::clicked, this, [this, i](bool on) { ledClicked(false, i, on); });
     }
     // Tab through the green boxes, then the orange ones, as they stand.
     for (int i = 1; i < 8; ++i) QWidget::setTabOrder(m_green[i - 1], m_green[i]);
@@ -303,24 +369,14 @@ QGroupBox* GeneralPage::buildHardwareFrame() {
     m_hwcHeading = label(QString::fromStdString(hardwarePinHeading(1)), "LabelGenHWCPin", f);
     m_hwcHeading->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     grid->addWidget(m_hwcHeading, 0, 0, 1, 5);
-    grid->addWidget(label(tr("Sink Driver"), "LabelGenHWCSink", f), 1, 0);
-    grid->addWidget(label(tr("Source Driver"), "LabelGenHWCSource", f), 2, 0);
-    for (int i = 0; i < 4; ++i) {
-        m_sink[i] = new QCheckBox(f);
-        m_sink[i]->setObjectName(indexed("ChkGenHWCSink", i));
-        m_source[i] = new QCheckBox(f);
-        m_source[i]->setObjectName(indexed("ChkGenHWCSource", i));
-        grid->addWidget(m_sink[i], 1, i + 1, Qt::AlignHCenter);
-        grid->addWidget(m_source[i], 2, i + 1, Qt::AlignHCenter);
-        for (QCheckBox* box : {m_sink[i], m_source[i]}) {
-            const uint8_t bit = box == m_sink[i] ? 1 : 2;
-            connect(box, &QCheckBox::clicked, this, [this, i, bit](bool on) {
-                uint8_t& code = live().general.hardwareConfig[std::size_t(i)];
-                code = static_cast<uint8_t>(on ? code | bit : code & ~bit);
-                // The fitted drivers decide which pin configurations are offered.
-                m_host.applyRefreshes({Refresh::PinConfigPage});
-            });
-        }
+    grid->addWidget(fieldLabel("ChkGenHWCSink", f), 1, 0);
+    grid->addWidget(fieldLabel("ChkGenHWCSource", f), 2, 0);
+    // One column per group of eight pins; sink and source of a group are made in turn.
+    for (int i = 0; i < field("ChkGenHWCSink").count; ++i) {
+        QCheckBox* sink = checkBox("ChkGenHWCSink", i, f);
+        QCheckBox* source = checkBox("ChkGenHWCSource", i, f);
+        grid->addWidget(sink, 1, i + 1, Qt::AlignHCenter);
+        grid->addWidget(source, 2, i + 1, Qt::AlignHCenter);
     }
     QPushButton* read = button("CommandGenHWCRead", tr("Read Config"), f);
     QPushButton* write = button("CommandGenHWCWrite", tr("Write Config"), f);
@@ -338,155 +394,58 @@ QGroupBox* GeneralPage::buildSerialFrame() {
     auto* f = new QGroupBox(tr("Serial Port"), this);
     f->setObjectName(indexed("FrameGen", 5));
     auto* grid = new QGridLayout(f);
-    m_serialEnable = new QCheckBox(tr("Enable"), f);
-    m_serialEnable->setObjectName("CheckGenSerialEnable");
+    m_serialEnable = checkBox("CheckGenSerialEnable", 0, f);
     grid->addWidget(m_serialEnable, 0, 0, 1, 2);
-    grid->addWidget(label(tr("Baudrate"), "LabelGenBaud", f), 1, 0);
+    grid->addWidget(fieldLabel("ComboGenBaud", f), 1, 0);
     m_baud = new QComboBox(f);
     m_baud->setObjectName("ComboGenBaud");
-    for (const std::string& rate : kSerialBaudRates) m_baud->addItem(QString::fromStdString(rate));
+    for (const GeneralOption& rate : field("ComboGenBaud").options) m_baud->addItem(text(rate.caption));
     grid->addWidget(m_baud, 1, 1);
 
-    auto addOptions = [&](int row, const QString& caption, QButtonGroup*& group, const char* name,
-                          std::initializer_list<std::pair<int, const char*>> options) {
-        grid->addWidget(label(caption, QString(), f), row, 0);
+    auto addOptions = [&](int row, const char* name, QButtonGroup*& group) {
+        grid->addWidget(fieldLabel(name, f), row, 0);
         auto* line = new QHBoxLayout;
-        group = new QButtonGroup(this);
-        for (const auto& [id, text] : options)
-            line->addWidget(option(group, id, QString::fromLatin1(text), indexed(name, id), f));
-        line->addStretch(1);
+        group = optionGroup(name, line, f);
         grid->addLayout(line, row, 1);
     };
-    addOptions(2, tr("Bits"), m_dataBits, "OptionGenSerialDatabits", {{0, "7"}, {1, "8"}});
-    addOptions(3, tr("Parity"), m_parity, "OptionGenSerialParity", {{0, "No"}, {2, "Even"}, {3, "Odd"}});
-    addOptions(4, tr("Stop"), m_stopBits, "OptionGenSerialStop", {{0, "1"}, {1, "2"}});
+    addOptions(2, "OptionGenSerialDatabits", m_dataBits);
+    addOptions(3, "OptionGenSerialParity", m_parity);
+    addOptions(4, "OptionGenSerialStop", m_stopBits);
     QPushButton* read = button("CommandGenSerialRead", tr("Read Settings"), f);
     QPushButton* write = button("CommandGenSerialWrite", tr("Write Settings"), f);
     grid->addLayout(buttonRow(read, write), 5, 0, 1, 2);
     grid->setRowStretch(6, 1);
 
-    connect(m_serialEnable, &QCheckBox::clicked, this, [this](bool on) {
-        live().general.serialEnable = on ? 1 : 0;
-    });
     connect(m_baud, &QComboBox::activated, this, [this](int i) {
-        if (i >= 0) live().general.serialBaudRate = kSerialBaudRates[std::size_t(i)];
-    });
-    connect(m_dataBits, &QButtonGroup::idClicked, this, [this](int id) {
-        live().general.serialDataBits = id == 1 ? 8 : 7;
-    });
-    connect(m_parity, &QButtonGroup::idClicked, this, [this](int id) {
-        live().general.serialParity = static_cast<uint8_t>(id);
-    });
-    connect(m_stopBits, &QButtonGroup::idClicked, this, [this](int id) {
-        live().general.serialStopBits = id == 1 ? 2 : 1;
+        field("ComboGenBaud").commit(live(), 0, i);
     });
     bindTransaction(read, [](BoardSession& s) { readSerialSettings(s); });
     bindTransaction(write, [](BoardSession& s) { writeSerialSettings(s); });
     return f;
 }
 
-// ------------------------------------------------------------------ field rules
-
-void GeneralPage::setDecoderRanges() {
-    const int min = decoderAddressMin(live().general);
-    m_dccAddress->setRange(min, kDccAddressMax);
-    m_xdccAddress->setRange(min, kXdccAddressMax);
-}
-
-void GeneralPage::dccCommitted() {
-    GeneralSettings& g = live().general;
-    g.dccAddress = std::to_string(m_dccAddress->value());
-    limitDccAddress(g);
-    m_dccAddress->setText(fromStoreText(g.dccAddress));
-    m_host.applyRefreshes({Refresh::AddressDisplays});
-}
-
-void GeneralPage::xdccCommitted() {
-    GeneralSettings& g = live().general;
-    g.xdccAddress = std::to_string(m_xdccAddress->value());
-    limitXdccAddress(g);
-    m_xdccAddress->setText(fromStoreText(g.xdccAddress));
-    m_host.applyRefreshes({Refresh::AddressDisplays});
-}
-
-void GeneralPage::allowAddress0Clicked(bool ticked) {
-    GeneralSettings& g = live().general;
-    g.dccAllowAddress0 = ticked ? 1 : 0;
-    // The lower bound moves: both fields are checked again.
-    setDecoderRanges();
-    limitDccAddress(g);
-    limitXdccAddress(g);
-    m_dccAddress->setText(fromStoreText(g.dccAddress));
-    m_xdccAddress->setText(fromStoreText(g.xdccAddress));
-    m_host.applyRefreshes({Refresh::AddressDisplays});
-}
-
-void GeneralPage::pellamFlexClicked(bool ticked) {
-    ConfigurationStore& store = live();
-    if (ticked && !store.suppressChangeEvents &&
-        m_host.prompts().ask(msg::kPellamFlexWarning, PromptButtons::OkCancel, PromptIcon::Exclamation) !=
-            PromptAnswer::Ok)
-        ticked = false;
-    store.general.pellamFlexAddressing = ticked ? 1 : 0;
-    checkSilently(m_pellamFlex, ticked);
-    showSerialAddressingVisibility();
-    m_host.applyRefreshes({Refresh::AspectGrid, Refresh::AspectDetails, Refresh::AddressDisplays});
-}
-
-void GeneralPage::nativeModeClicked(bool ticked) {
-    live().general.nativeMode = ticked ? 1 : 0;
-    showSerialAddressingVisibility();
-    m_host.applyRefreshes({Refresh::AspectGrid, Refresh::AspectDetails, Refresh::AddressDisplays});
-}
-
-void GeneralPage::pellamCommitted(int value) {
-    ConfigurationStore& store = live();
-    store.general.pellamAddress = static_cast<uint8_t>(pellamAddressFromField(value, store.numberingBase));
-    m_pellamAddress->setValue(pellamField(store.general.pellamAddress, store.numberingBase));
-    m_host.applyRefreshes({Refresh::AddressDisplays});
-}
-
-void GeneralPage::pellamStepped(int delta) {
-    ConfigurationStore& store = live();
-    store.general.pellamAddress = static_cast<uint8_t>(pellamAddressStepped(store.general.pellamAddress, delta));
-    m_pellamAddress->setValue(pellamField(store.general.pellamAddress, store.numberingBase));
-    m_host.applyRefreshes({Refresh::AddressDisplays});
-}
-
-void GeneralPage::xaddrCommitted(int value) {
-    ConfigurationStore& store = live();
-    store.general.moduleExtendedAddress =
-        static_cast<uint8_t>(moduleExtendedAddressFromField(value, store.numberingBase));
-    m_moduleXaddr->setValue(store.general.moduleExtendedAddress + store.numberingBase);
-}
+// ------------------------------------------------------------------ LED rows
 
 void GeneralPage::ledClicked(bool green, int box, bool ticked) {
+    const GeneralFieldRow& row = field(green ? "CheckLCGreen" : "CheckLCOrange");
     GeneralSettings& g = live().general;
-    uint8_t& functions = green ? g.greenLedFunctions : g.orangeLedFunctions;
+    const uint8_t functions = green ? g.greenLedFunctions : g.orangeLedFunctions;
     bool& shown = green ? m_greenDefault : m_orangeDefault;
     const LedFunctionBoxes after = ledFunctionBoxClicked({functions, shown}, box, ticked);
-    functions = after.functions;
+    row.commit(live(), box, after.functions);
     shown = after.defaultShown;
     showLedRow(green);
 }
 
 void GeneralPage::showLedRow(bool green) {
-    const uint8_t functions = green ? live().general.greenLedFunctions : live().general.orangeLedFunctions;
-    QCheckBox** row = green ? m_green : m_orange;
+    const GeneralFieldRow& row = field(green ? "CheckLCGreen" : "CheckLCOrange");
+    QCheckBox** boxes = green ? m_green : m_orange;
     const bool shown = green ? m_greenDefault : m_orangeDefault;
-    for (int i = 0; i < kLedFunctionBoxes; ++i) checkSilently(row[i], (functions >> i) & 1);
-    QCheckBox* def = row[kLedDefaultBox];
+    for (int i = 0; i < kLedFunctionBoxes; ++i) checkSilently(boxes[i], row.value(live(), i) != 0);
+    QCheckBox* def = boxes[kLedDefaultBox];
     const QSignalBlocker block(def);
     def->setTristate(shown);
     def->setCheckState(shown ? Qt::PartiallyChecked : Qt::Unchecked);
-}
-
-void GeneralPage::showSerialAddressingVisibility() {
-    const SerialAddressingVisibility v = serialAddressingVisibility(live().general);
-    m_pellamAddress->setVisible(v.flexAddressFields);
-    m_pellamStart->setVisible(v.flexAddressFields);
-    m_native->setVisible(v.nativeModeBox);
-    m_pellamFlex->setVisible(v.flexAddressingBox);
 }
 
 // ------------------------------------------------------------------ refresh
@@ -494,60 +453,33 @@ void GeneralPage::showSerialAddressingVisibility() {
 void GeneralPage::refresh() {
     const ConfigurationStore& store = live();
     const GeneralSettings& g = store.general;
-    const int base = store.numberingBase;
     const QList<QWidget*> all = findChildren<QWidget*>();
     std::vector<std::unique_ptr<QSignalBlocker>> blockers;
     blockers.reserve(std::size_t(all.size()));
     for (QWidget* w : all) blockers.push_back(std::make_unique<QSignalBlocker>(w));
-    for (QButtonGroup* group : {m_packetRetention, m_dataBits, m_parity, m_stopBits})
-        blockers.push_back(std::make_unique<QSignalBlocker>(group));
+    for (const BoundOptions& o : m_options) blockers.push_back(std::make_unique<QSignalBlocker>(o.group));
 
     m_versionString->setText(fromStoreText(g.firmwareVersion));
-    if (m_idString->text() != fromStoreText(g.idString)) m_idString->setText(fromStoreText(g.idString));
+    const QString id = fromStoreText(field("TextGenIDString").text(store));
+    if (m_idString->text() != id) m_idString->setText(id);
 
-    setDecoderRanges();
-    m_dccAddress->setText(fromStoreText(g.dccAddress));
-    m_xdccAddress->setText(fromStoreText(g.xdccAddress));
-    if (QAbstractButton* b = m_packetRetention->button(g.dccPacketRetention & 3)) b->setChecked(true);
-    m_bpsi->setChecked(g.dccBasicPacketStateInvert != 0);
-    m_allow0->setChecked(g.dccAllowAddress0 != 0);
-
-    m_pellamFlex->setChecked(g.pellamFlexAddressing != 0);
-    m_native->setChecked(g.nativeMode != 0);
-    // The spinner does not hold a value of its own; its arrows move the group.
-    m_pellamAddress->setRange(base, base + kPellamFieldSpan);
-    m_pellamAddress->setValue(pellamField(g.pellamAddress, base));
-    showSerialAddressingVisibility();
-    for (int m = 0; m < 16; ++m) m_groupMask[m]->setChecked((g.extGroupMask >> m) & 1);
-    m_moduleXaddr->setRange(base, base + kModuleExtendedAddressMax);
-    m_moduleXaddr->setValue(g.moduleExtendedAddress + base);
+    for (const BoundNumber& n : m_numbers) showNumber(*n.row);
+    for (const BoundCheck& c : m_checks) {
+        c.box->setChecked(c.row->value(store, c.index) != 0);
+        if (c.row->tooltip) c.box->setToolTip(QString::fromStdString(c.row->tooltip(store, c.index)));
+    }
+    for (const BoundOptions& o : m_options)
+        if (QAbstractButton* b = o.group->button(o.row->value(store, 0))) b->setChecked(true);
+    const int baud = field("ComboGenBaud").value(store, 0);
+    if (baud >= 0) m_baud->setCurrentIndex(baud);
+    showVisibility();
 
     for (bool green : {true, false}) {
-        const uint8_t functions = green ? g.greenLedFunctions : g.orangeLedFunctions;
         bool& shown = green ? m_greenDefault : m_orangeDefault;
-        if (functions != 0)
-            shown = false;
-        else if (m_ledRowsKnown)
-            shown = true;
+        shown = ledDefaultShownOnRedraw(green ? g.greenLedFunctions : g.orangeLedFunctions, shown, m_ledRowsKnown);
         showLedRow(green);
     }
-
-    m_hwcHeading->setText(QString::fromStdString(hardwarePinHeading(base)));
-    for (int i = 0; i < 4; ++i) {
-        m_sink[i]->setChecked(g.hardwareConfig[std::size_t(i)] & 1);
-        m_source[i]->setChecked(g.hardwareConfig[std::size_t(i)] & 2);
-        const QString pins = QStringLiteral("Pins %1..%2").arg(i * 8 + base).arg(i * 8 + 7 + base);
-        m_sink[i]->setToolTip(pins);
-        m_source[i]->setToolTip(pins);
-    }
-
-    m_serialEnable->setChecked(g.serialEnable != 0);
-    const int baud = m_baud->findText(QString::fromStdString(g.serialBaudRate));
-    if (baud >= 0) m_baud->setCurrentIndex(baud);
-    if (QAbstractButton* b = m_dataBits->button(g.serialDataBits == 8 ? 1 : 0)) b->setChecked(true);
-    if (QAbstractButton* b = m_parity->button(g.serialParity == 2 || g.serialParity == 3 ? g.serialParity : 0))
-        b->setChecked(true);
-    if (QAbstractButton* b = m_stopBits->button(g.serialStopBits == 2 ? 1 : 0)) b->setChecked(true);
+    m_hwcHeading->setText(QString::fromStdString(hardwarePinHeading(store.numberingBase)));
 
     blockers.clear();
     refreshAddressRanges();

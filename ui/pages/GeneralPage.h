@@ -1,19 +1,23 @@
 #pragma once
 // The "General" page: the board-wide settings and their read and write
-// buttons. The widgets show GeneralSettings; each commit writes one field
-// through the rules of the layers below and redraws what it changed.
+// buttons. The widgets show GeneralSettings; each control is bound by its
+// row of the field table, which holds the rules: what it shows, how a commit
+// writes the store, when it is visible and what is redrawn afterwards.
 
+#include "GeneralPageFields.h"
 #include "GeneralPageRules.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -53,22 +57,39 @@ private:
     // A read or write button: the transaction as a board job, then the page.
     void bindTransaction(QPushButton* b, std::function<void(BoardSession&)> transaction);
 
-    void dccCommitted();
-    void xdccCommitted();
-    void allowAddress0Clicked(bool ticked);
-    void pellamFlexClicked(bool ticked);
-    void nativeModeClicked(bool ticked);
-    void pellamCommitted(int value);
-    void pellamStepped(int delta);
-    void xaddrCommitted(int value);
+    // The binder: a control made from its row, its commits connected.
+    NumberField* numberField(const char* name, QWidget* parent);
+    QCheckBox* checkBox(const char* name, int index, QWidget* parent);
+    QButtonGroup* optionGroup(const char* name, QHBoxLayout* line, QWidget* parent);
+
+    void checkClicked(const GeneralFieldRow& row, int index, QCheckBox* box, bool ticked);
+    void committed(const GeneralFieldRow& row);
+    void showNumber(const GeneralFieldRow& row);
     void ledClicked(bool green, int box, bool ticked);
     void showLedRow(bool green);
-    void showSerialAddressingVisibility();
-    void setDecoderRanges();
+    void showVisibility();
 
     ConfigurationStore& live();  // the live store
 
     PageHost& m_host;
+    struct BoundNumber {
+        const GeneralFieldRow* row;
+        NumberField* field;
+    };
+    struct BoundCheck {
+        const GeneralFieldRow* row;
+        int index;
+        QCheckBox* box;
+    };
+    struct BoundOptions {
+        const GeneralFieldRow* row;
+        QButtonGroup* group;
+    };
+    std::vector<BoundNumber> m_numbers;
+    std::vector<BoundCheck> m_checks;
+    std::vector<BoundOptions> m_options;
+    // Controls that show or hide by their row's rule (labels go with their field).
+    std::vector<std::pair<const GeneralFieldRow*, QWidget*>> m_shown;
     // The grey "default" box of each row is what the widgets show, not a
     // setting: the board only knows the seven function bits. It is shown
     // for a row without function bits once anything set the row.
@@ -90,13 +111,10 @@ private:
     QCheckBox* m_pellamFlex = nullptr;
     QLabel* m_pellamStart = nullptr;
     NumberField* m_pellamAddress = nullptr;
-    QCheckBox* m_groupMask[16] = {};
     NumberField* m_moduleXaddr = nullptr;
     QCheckBox* m_green[8] = {};
     QCheckBox* m_orange[8] = {};
     QLabel* m_hwcHeading = nullptr;
-    QCheckBox* m_sink[4] = {};
-    QCheckBox* m_source[4] = {};
     QCheckBox* m_serialEnable = nullptr;
     QComboBox* m_baud = nullptr;
     QButtonGroup* m_dataBits = nullptr;
