@@ -197,6 +197,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
 // stops with its thread, then the pages and windows go, then the members.
 MainWindow::~MainWindow() {
     m_closing = true;
+    m_destroying = true;
     qApp->removeEventFilter(this);
     stopTimers();
     m_heldBack.clear();
@@ -204,9 +205,11 @@ MainWindow::~MainWindow() {
     m_progress.requestCancel();
     m_boardPrompts->shutDown();
     m_worker->shutDown();
-    delete m_overview;
-    delete m_trafficLog;
-    delete m_verification;
+    // A box that loses the focus now still commits: with m_closing set, that
+    // reaches no redraw and no job.
+    delete std::exchange(m_overview, nullptr);
+    delete std::exchange(m_trafficLog, nullptr);
+    delete std::exchange(m_verification, nullptr);
     delete takeCentralWidget();
 }
 
@@ -436,6 +439,7 @@ void MainWindow::createPages() {
 // ------------------------------------------------------------------ refreshes
 
 void MainWindow::applyRefreshes(const RefreshList& list) {
+    if (m_destroying) return;  // the pages are going
     for (Refresh r : list.items()) applyRefresh(r);
     // Whatever asked for a redraw may have changed the store.
     refreshOverview();
@@ -705,7 +709,7 @@ bool MainWindow::recordStep(const std::string& what, bool merge) {
 // After input and after a page asked for a redraw: a commit that changed the
 // store becomes a step once the event that made it is done.
 void MainWindow::scheduleCommitCheck() {
-    if (m_commitCheckPending) return;
+    if (m_commitCheckPending || m_closing) return;
     m_commitCheckPending = true;
     QTimer::singleShot(0, this, [this] {
         m_commitCheckPending = false;
@@ -1052,6 +1056,7 @@ void MainWindow::requestOperation(OperationName op) {
 // has the board and no user work waits (the board context is this thread's
 // then), else as a job behind that work.
 void MainWindow::changeBoard(std::function<void(BoardContext&)> change, std::function<void()> after) {
+    if (m_closing) return;
     if (!boardReachable() || boardBusy()) {
         runBoardJob(std::move(change), std::move(after));
         return;
@@ -1237,6 +1242,7 @@ void MainWindow::replayHeldBackInput() {
 }
 
 void MainWindow::afterUserWork(std::function<void()> action) {
+    if (m_closing) return;
     if (!boardBusy() && m_heldBack.empty()) {
         action();
         return;
