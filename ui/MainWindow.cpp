@@ -278,6 +278,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
 // stops with its thread, then the pages and windows go, then the members.
 MainWindow::~MainWindow() {
     m_closing = true;
+    m_destroying = true;
     qApp->removeEventFilter(this);
     stopTimers();
     m_heldBack.clear();
@@ -287,9 +288,13 @@ MainWindow::~MainWindow() {
     m_worker->shutDown();
     // The board thread has ended: the link settings are this thread's now.
     writeSettings();
-    delete m_overview;
-    delete m_trafficLog;
-    delete m_verification;
+    // A box that loses the focus now still commits: with m_closing set, that
+    // reaches no redraw and no job.
+    delete std::exchange(m_overview, nullptr);
+    delete std::exchange(m_trafficLog, nullptr);
+    delete std::exchange(m_verification, nullptr);
+    delete std::exchange(m_layout, nullptr);
+    delete std::exchange(m_comparison, nullptr);
     delete takeCentralWidget();
 }
 
@@ -637,6 +642,7 @@ void MainWindow::createPages() {
 // ------------------------------------------------------------------ refreshes
 
 void MainWindow::applyRefreshes(const RefreshList& list) {
+    if (m_destroying) return;  // the pages are going
     for (Refresh r : list.items()) applyRefresh(r);
     // Whatever asked for a redraw may have changed the store.
     refreshOverview();
@@ -920,7 +926,7 @@ bool MainWindow::recordStep(const std::string& what, bool merge) {
 // After input and after a page asked for a redraw: a commit that changed the
 // store becomes a step once the event that made it is done.
 void MainWindow::scheduleCommitCheck() {
-    if (m_commitCheckPending) return;
+    if (m_commitCheckPending || m_closing) return;
     m_commitCheckPending = true;
     QTimer::singleShot(0, this, [this] {
         m_commitCheckPending = false;
@@ -1234,6 +1240,7 @@ void MainWindow::requestOperation(OperationName op) {
 // has the board and no user work waits (the board context is this thread's
 // then), else as a job behind that work.
 void MainWindow::changeBoard(std::function<void(BoardContext&)> change, std::function<void()> after) {
+    if (m_closing) return;
     if (!boardReachable() || boardBusy()) {
         runBoardJob(std::move(change), std::move(after));
         return;
@@ -1419,6 +1426,7 @@ void MainWindow::replayHeldBackInput() {
 }
 
 void MainWindow::afterUserWork(std::function<void()> action) {
+    if (m_closing) return;
     if (!boardBusy() && m_heldBack.empty()) {
         action();
         return;

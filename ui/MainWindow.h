@@ -305,6 +305,7 @@ private:
     DeviceList m_deviceList;
     bool m_userBusy = false;  // the busy strip is armed or shown
     bool m_closing = false;   // nothing new is posted
+    bool m_destroying = false;  // in the destructor: nothing is redrawn
     bool m_closeWhenIdle = false;
     struct HeldInput {
         QPointer<QObject> receiver;

@@ -469,6 +469,26 @@ private slots:
         QVERIFY(enable->isChecked());
         QVERIFY(f.events().initEnable(0));
     }
+
+    // The busy strip counts the input held back; Cancel drops it with the job.
+    void cancel_dropsTheHeldBackInput() {
+        WindowFixture f("");
+        f.w().activateWindow();
+        auto* bd = f.get<QCheckBox>("CheckTarvexBD");
+        QVERIFY(bd->isChecked());
+        QSemaphore release;
+        const auto unblock = qScopeGuard([&] { release.release(); });  // a failed check must not hang the board
+        f.w().runBoardJob([&release](BoardContext&) { release.acquire(); });
+        QTest::mouseClick(bd, Qt::LeftButton, {}, QPoint(8, bd->height() / 2));
+        QCOMPARE(f.w().waitingInputs(), 1);
+        QCOMPARE(f.get<QLabel>("LabelWaiting")->text(), QString("1 input waiting"));
+        f.click("CommandCancel");
+        QCOMPARE(f.w().waitingInputs(), 0);
+        release.release();
+        QVERIFY(f.waitIdle());
+        QVERIFY(bd->isChecked());
+        QVERIFY(f.board().link.state().bidirectional());
+    }
 };
 
 QTEST_MAIN(TestMainWindow)
