@@ -164,6 +164,40 @@ private slots:
     // While a slow board answers a read (1.5 s late), a pin configuration
     // box and an event box are typed into and left with Enter and an enable
     // box is ticked: after the read every one is committed.
+    // A Read All that breaks off leaves what the window holds exactly as it
+    // was: no value of the board, no undo step, no new mark in the title.
+    void readAll_thatBreaksOff_changesNothingInTheWindow_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("port gone") << "disconnect:150";
+        QTest::newRow("silent") << "silent:40";
+    }
+    void readAll_thatBreaksOff_changesNothingInTheWindow() {
+        QFETCH(QString, fault);
+        QTemporaryDir dir;
+        const QString link = dir.filePath("tty");
+        test::SimBoardProcess sim(TARVEX_SIM_PROGRAM, link, {"--fault", fault});
+        QVERIFY2(sim.ready, qPrintable(sim.readyLine));
+        WindowFixture f(link.toStdString());
+        QVERIFY(f.board().setup.portOpen());
+        f.type("TextGenDCCAddress", "400");
+        QTRY_VERIFY_WITH_TIMEOUT(f.w().windowTitle().startsWith("* "), 2000);
+        QVERIFY(f.waitIdle());
+        const ConfigurationStore before = f.store();
+        const std::string undo = f.w().history().undoText();
+        const QString title = f.w().windowTitle();
+        f.prompts.clear();
+
+        f.click("CommandReadAll");
+        QVERIFY(f.waitIdle(30000));
+        QVERIFY2(f.store() == before, "the window took values of a read that broke off");
+        QCOMPARE(f.w().history().undoText(), undo);
+        QCOMPARE(f.w().windowTitle(), title);
+        QCOMPARE(f.text("TextGenDCCAddress"), QString("400"));
+        const std::string said = f.prompts.joined();
+        QVERIFY2(said.find("Read All stopped at ") != std::string::npos, said.c_str());
+        QVERIFY2(said.find("Nothing was changed.") != std::string::npos, said.c_str());
+    }
+
     void input_whileASlowBoardAnswers_isCommittedAfterTheRead() {
         QTemporaryDir dir;
         const QString link = dir.filePath("tty");
