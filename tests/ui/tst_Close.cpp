@@ -35,7 +35,13 @@ private slots:
         QFETCH(bool, destroyAtOnce);
         const auto a = PromptAnswer(answer);
         QTemporaryDir dir;
-        for (int round = 0; round < 50; ++round) {
+        // The sanitizer run asks for 50 (script/test --sanitize); ten in the
+        // plain run keep it short.
+        const int rounds = qEnvironmentVariableIsSet("TARVEX_CLOSE_ROUNDS")
+                               ? qEnvironmentVariableIntValue("TARVEX_CLOSE_ROUNDS")
+                               : 10;
+        QVERIFY(rounds > 0);
+        for (int round = 0; round < rounds; ++round) {
             auto f = std::make_unique<WindowFixture>("sim");
             f->w().activateWindow();
             QLineEdit* id = f->get<QLineEdit>("TextGenIDString");
