@@ -188,7 +188,7 @@ int main(int argc, char* argv[]) {
     options.baud = baud;
     ui::MainWindow window(options);
     window.show();
-    auto idle = [&] { return !window.boardBusy() && window.board().store.pendingOperation.empty(); };
+    auto idle = [&] { return !window.boardBusy() && window.store().pendingOperation.empty(); };
     if (!waitFor([&] { return idle() && window.board().setup.portOpen(); }, 10000)) {
         std::fprintf(stderr, "bench_latency: the window did not open %s: %s\n", relay.windowPath.c_str(),
                      prompts.last.c_str());
@@ -266,7 +266,7 @@ int main(int argc, char* argv[]) {
     std::vector<double> firstWrite, acknowledged;
     QAbstractButton* writeChanges = button("CommandWriteChanges");
     for (int r = 0; r < rounds; ++r) {
-        ConfigurationStore& s = window.board().store;
+        ConfigurationStore& s = window.store();
         s.pins[0].aspects[1].steps[0].par2 = uint8_t(1 + (s.pins[0].aspects[1].steps[0].par2 + 1) % 100);
         window.applyRefreshes({Refresh::AspectGrid});
         if (!waitFor([&] { return writeChanges->isEnabled(); }, 5000)) break;
