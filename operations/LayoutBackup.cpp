@@ -130,7 +130,7 @@ BoardVerification verifyBoard(LayoutLink& board, const std::string& folder, cons
     v.report = comparisonText(cmpmsg::kComparing + entry.file + cmpmsg::kWith + cmpmsg::kTheBoard, c);
     for (const Difference& d : c.differences) v.differences.push_back(d.text);
     v.check = c.same() ? BoardCheck::Matches : BoardCheck::Differs;
-    v.detail = differenceCount(c.differences.size());
+    if (!c.same()) v.detail = v.differences.front();
     return v;
 }
 

@@ -46,7 +46,7 @@ struct BoardVerification {
     int module = 0;
     std::string idString;  // from the index
     BoardCheck check = BoardCheck::Matches;
-    std::string detail;    // how many differences, or what went wrong
+    std::string detail;    // the first difference, or what went wrong
     // Each difference with the file's value ("in the backup") against the
     // board's ("on the board"), grouped per pin.
     std::vector<std::string> differences;

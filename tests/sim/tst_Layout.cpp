@@ -274,6 +274,10 @@ private slots:
         QCOMPARE(changed.boards[0].check, BoardCheck::Matches);
         QCOMPARE(changed.boards[1].check, BoardCheck::Differs);
         QVERIFY2(changed.boards[1].detail.find("Pin 1") != std::string::npos, changed.boards[1].detail.c_str());
+        QCOMPARE(changed.boards[1].differences,
+                 (std::vector<std::string>{"Pin 1, aspect 0, step 1: Instruction - in the backup, On on the board",
+                                           "Pin 1, aspect 0, step 1: Par1 0 in the backup, 5 on the board"}));
+        QVERIFY(changed.boards[0].differences.empty() && changed.boards[2].differences.empty());
         QCOMPARE(changed.boards[2].check, BoardCheck::Matches);
 
         const LayoutRestoreResult restored = restoreFromBackup(t.link, folder, 3, nullptr);
