@@ -288,6 +288,24 @@ private slots:
         QVERIFY(t.prompts.entries.empty());
     }
 
+    // The enable map is kept in the index, not in the data file: a change
+    // of it on the board is still found, with both values.
+    void verify_enableMapChangedOnTheBoard_isNamed() {
+        QTemporaryDir dir;
+        Layout t(false);
+        const std::string folder = folderOf(dir, "layout");
+        const LayoutBackupResult backup = backupLayout(t.link, scanLayout(t.link, 19200, nullptr).boards, folder, nullptr);
+        QCOMPARE(backup.outcome, Outcome::Done);
+        t.board(3).memory().general[kItemEnableMap] = {14, 15};
+        const LayoutVerifyResult r = verifyLayoutBackup(t.link, folder, {3}, nullptr);
+        QCOMPARE(r.boards.size(), std::size_t(1));
+        QCOMPARE(r.boards[0].check, BoardCheck::Differs);
+        QStringList differences;
+        for (const std::string& d : r.boards[0].differences) differences << QString::fromStdString(d);
+        QCOMPARE(differences, (QStringList{"Event control: Event-On enable of input 0 not ticked in the backup, "
+                                           "ticked on the board"}));
+    }
+
     void backup_boardSilentMidway_othersSaved_indexListsItMissing() {
         QTemporaryDir dir;
         FaultPlan silent;
