@@ -88,7 +88,8 @@ private:
         return statusOf(r.outcome);
     }
 
-    // Every board named with its result; a difference names the first one.
+    // Every board named with its result; a board that differs gets a line
+    // for each difference, the file's value against the board's.
     int verifyBackup(const std::string& folder) {
         std::vector<int> modules;
         for (int shown : m_o.modulesShown) modules.push_back(shown - base());
@@ -107,7 +108,12 @@ private:
                 std::fprintf(m_out, "%s: Verify OK\n", name.c_str());
                 own = kExitOk;
                 break;
-            case BoardCheck::Differs: std::fprintf(m_out, "%s: differs: %s\n", name.c_str(), v.detail.c_str()); break;
+            case BoardCheck::Differs:
+                // A line a difference, each naming its board, so that a
+                // search for the board finds all of them.
+                for (const std::string& d : v.differences)
+                    std::fprintf(m_out, "%s: differs: %s\n", name.c_str(), d.c_str());
+                break;
             case BoardCheck::FileTrouble:
                 std::fprintf(m_out, "%s: %s\n", name.c_str(), v.detail.c_str());
                 own = kExitUsage;

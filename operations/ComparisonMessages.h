@@ -2,7 +2,9 @@
 // The texts of a comparison. Every difference is one line of one pattern:
 //   <where>: <what> <value> <first side>, <value> <second side>
 // for example "Pin 5 (Entry signal), aspect 2, step 1: Par1 20 here, 25 on
-// the board" or "General settings: DCC address 3 in A.dat, 5 in B.dat".
+// the board", "General settings: DCC address 3 in A.dat, 5 in B.dat" or, a
+// layout backup against its board, "Pin 1 (Signal), aspect 0, step 1: Par1
+// 5 in the backup, 0 on the board".
 
 namespace tarvex::cmpmsg {
 
@@ -10,6 +12,7 @@ namespace tarvex::cmpmsg {
 inline constexpr const char* kHere = "here";
 inline constexpr const char* kOnTheBoard = "on the board";
 inline constexpr const char* kIn = "in ";  // + file name
+inline constexpr const char* kInTheBackup = "in the backup";
 
 // Where.
 inline constexpr const char* kGeneral = "General settings";

@@ -1,15 +1,13 @@
 #include "LayoutBackup.h"
 
+#include "Comparison.h"
+#include "ComparisonMessages.h"
 #include "ConfigurationFile.h"
-#include "EventControlTransactions.h"
 #include "EventWireEncoding.h"
 #include "FileAccess.h"
-#include "GeneralMessages.h"
 #include "LayoutLink.h"
 #include "Sha256.h"
 #include "StoreLoad.h"
-#include "Verification.h"
-#include "VerificationReport.h"
 #include "WholeBoard.h"
 
 #include <cerrno>
@@ -72,18 +70,6 @@ bool makeFolder(const std::string& folder, std::string& error) {
     return false;
 }
 
-// The first finding of a verification report: its first line that is
-// neither a section's start nor the closing word.
-std::string firstFinding(const VerificationReport& report) {
-    for (const std::string& line : report.lines()) {
-        if (line.starts_with("Start ") || line == genmsg::kNumberingNote || line == genmsg::kVerifyOk ||
-            line == genmsg::kVerificationStopped || line.empty())
-            continue;
-        return line;
-    }
-    return {};
-}
-
 // Loads a backup file into the layout link's store after checking it is
 // the file the index names. Empty text when loaded, otherwise the trouble.
 std::string loadBackupFile(LayoutLink& board, const std::string& folder, const LayoutIndexBoard& entry) {
@@ -118,29 +104,33 @@ BoardVerification verifyBoard(LayoutLink& board, const std::string& folder, cons
         v.detail = trouble;
         return v;
     }
-    // Data files do not hold the enable map: without one in the index the
-    // board's own is taken, so that it is not reported as a difference.
-    if (!entry.enableOnMask && readEnableMap(board.session) != Outcome::Done) {
-        v.check = BoardCheck::BoardTrouble;
-        v.detail = oneLine(firstMessage(board.prompts.take(), "the enable map could not be read"));
-        return v;
-    }
-    VerificationReport report;
-    const Outcome o = runVerifyAll(board.session, report);
+    // The board is read into a copy, so the file's content stays loaded
+    // for the comparison. Data files do not hold the enable map: it is
+    // compared only when the index keeps the one that was backed up.
+    const ConfigurationStore fromFile = board.store;
+    const BoardReading read = readBoardIntoCopy(board.session);
     const auto messages = board.prompts.take();
-    v.report = report.text();
-    if (o == Outcome::Done) {
-        v.check = BoardCheck::Matches;
-    } else if (o == Outcome::Cancelled) {
+    if (read.outcome == Outcome::Cancelled) {
         v.check = BoardCheck::Cancelled;
         v.detail = kOperationCancelled;
-    } else if (std::string finding = firstFinding(report); !finding.empty() && messages.empty()) {
-        v.check = BoardCheck::Differs;
-        v.detail = finding;
-    } else {
-        v.check = BoardCheck::BoardTrouble;
-        v.detail = oneLine(firstMessage(messages, finding.empty() ? "the verification failed" : finding));
+        return v;
     }
+    if (read.outcome != Outcome::Done) {
+        v.check = BoardCheck::BoardTrouble;
+        v.detail = oneLine(firstMessage(messages, "the board's read failed"));
+        return v;
+    }
+    ComparedSide file{&fromFile, std::nullopt, true, cmpmsg::kInTheBackup};
+    ComparedSide onBoard{&read.board, std::nullopt, false, cmpmsg::kOnTheBoard};
+    if (entry.enableOnMask) {
+        file.enableMap = board.events.enableMap();
+        onBoard.enableMap = read.enableMap;
+    }
+    const Comparison c = compareConfigurations(file, onBoard, fromFile.numberingBase);
+    v.report = comparisonText(cmpmsg::kComparing + entry.file + cmpmsg::kWith + cmpmsg::kTheBoard, c);
+    for (const Difference& d : c.differences) v.differences.push_back(d.text);
+    v.check = c.same() ? BoardCheck::Matches : BoardCheck::Differs;
+    if (!c.same()) v.detail = v.differences.front();
     return v;
 }
 

@@ -47,7 +47,10 @@ struct BoardVerification {
     std::string idString;  // from the index
     BoardCheck check = BoardCheck::Matches;
     std::string detail;    // the first difference, or what went wrong
-    std::string report;    // the verification report, lines ended by CR LF
+    // Each difference with the file's value ("in the backup") against the
+    // board's ("on the board"), grouped per pin.
+    std::vector<std::string> differences;
+    std::string report;  // the comparison's report, lines ended by "\n"
 };
 
 struct LayoutVerifyResult {
@@ -57,8 +60,9 @@ struct LayoutVerifyResult {
 };
 
 // Verifies each board of the index (or only `modules`, as stored, when not
-// empty) against its file, as Verify All does; a difference does not stop
-// the other boards.
+// empty) against its file: the board is read and compared with the file
+// item by item, naming every difference; a difference does not stop the
+// other boards.
 LayoutVerifyResult verifyLayoutBackup(Link& main, const std::string& folder, const std::vector<int>& modules,
                                       Progress* progress);
 

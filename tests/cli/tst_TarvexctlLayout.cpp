@@ -28,6 +28,11 @@ QByteArray withChangedStep(QByteArray file) {
     return file.replace(step, end - step, "\"Ins\",1,9,0,5,0,0");
 }
 
+// What verify-backup says of the board at module 4 after withChangedStep.
+const QString kChangedStep[] = {
+    "Module 4 (Yard east): differs: Pin 1, aspect 0, step 1: Instruction - in the backup, On on the board",
+    "Module 4 (Yard east): differs: Pin 1, aspect 0, step 1: Par1 0 in the backup, 5 on the board"};
+
 }  // namespace
 
 class TestTarvexctlLayout : public QObject {
@@ -97,11 +102,11 @@ private slots:
 
         r = tarvexctl(port + QStringList{"verify-backup", folder});
         QCOMPARE(r.status, 1);
-        const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 3);
-        QVERIFY2(lines[0].endsWith(": Verify OK") && lines[2].endsWith(": Verify OK"), qPrintable(r.out));
-        // The first difference as Verify All words it.
-        QCOMPARE(lines[1], QString("Module 4 (Yard east): differs: Pin 1: Aspect 0 does not compare"));
+        // Every difference of the changed step, the file's value against the
+        // board's, on a line naming the board; the other boards match.
+        QCOMPARE(r.out.split('\n', Qt::SkipEmptyParts),
+                 (QStringList{"Module 1 (Main station): Verify OK", kChangedStep[0], kChangedStep[1],
+                              QString("Module %1 (Junction): Verify OK").arg(scan.split('\n')[2].split("  ")[0])}));
 
         r = tarvexctl(port + QStringList{"restore", folder, "--module", "4"});
         QVERIFY2(r.status == 0, qPrintable(r.err));
@@ -158,10 +163,9 @@ private slots:
         QVERIFY2(sim.ready, qPrintable(sim.readyLine));
         const Run r = tarvexctl({"--port", link, "--quiet", "verify-backup", folder});
         QCOMPARE(r.status, 1);
-        QVERIFY2(r.out.contains("Module 1 (Main station): Verify OK\n") &&
-                     r.out.contains("Module 4 (Yard east): differs: Pin 1: Aspect 0 does not compare\n") &&
-                     r.out.contains("Module 9 (Junction): Verify OK\n"),
-                 qPrintable(r.out));
+        QCOMPARE(r.out.split('\n', Qt::SkipEmptyParts),
+                 (QStringList{"Module 1 (Main station): Verify OK", kChangedStep[0], kChangedStep[1],
+                              "Module 9 (Junction): Verify OK"}));
     }
 
     void verifyBackup_ofAFolderWithoutIndex_isTrouble() {

@@ -274,6 +274,10 @@ private slots:
         QCOMPARE(changed.boards[0].check, BoardCheck::Matches);
         QCOMPARE(changed.boards[1].check, BoardCheck::Differs);
         QVERIFY2(changed.boards[1].detail.find("Pin 1") != std::string::npos, changed.boards[1].detail.c_str());
+        QCOMPARE(changed.boards[1].differences,
+                 (std::vector<std::string>{"Pin 1, aspect 0, step 1: Instruction - in the backup, On on the board",
+                                           "Pin 1, aspect 0, step 1: Par1 0 in the backup, 5 on the board"}));
+        QVERIFY(changed.boards[0].differences.empty() && changed.boards[2].differences.empty());
         QCOMPARE(changed.boards[2].check, BoardCheck::Matches);
 
         const LayoutRestoreResult restored = restoreFromBackup(t.link, folder, 3, nullptr);
@@ -282,6 +286,24 @@ private slots:
         for (const auto& v : verify().boards) QCOMPARE(v.check, BoardCheck::Matches);
         QCOMPARE(int(t.store.moduleAddress), 5);
         QVERIFY(t.prompts.entries.empty());
+    }
+
+    // The enable map is kept in the index, not in the data file: a change
+    // of it on the board is still found, with both values.
+    void verify_enableMapChangedOnTheBoard_isNamed() {
+        QTemporaryDir dir;
+        Layout t(false);
+        const std::string folder = folderOf(dir, "layout");
+        const LayoutBackupResult backup = backupLayout(t.link, scanLayout(t.link, 19200, nullptr).boards, folder, nullptr);
+        QCOMPARE(backup.outcome, Outcome::Done);
+        t.board(3).memory().general[kItemEnableMap] = {14, 15};
+        const LayoutVerifyResult r = verifyLayoutBackup(t.link, folder, {3}, nullptr);
+        QCOMPARE(r.boards.size(), std::size_t(1));
+        QCOMPARE(r.boards[0].check, BoardCheck::Differs);
+        QStringList differences;
+        for (const std::string& d : r.boards[0].differences) differences << QString::fromStdString(d);
+        QCOMPARE(differences, (QStringList{"Event control: Event-On enable of input 0 not ticked in the backup, "
+                                           "ticked on the board"}));
     }
 
     void backup_boardSilentMidway_othersSaved_indexListsItMissing() {

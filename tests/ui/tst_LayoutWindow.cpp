@@ -71,7 +71,9 @@ private slots:
         press("CommandLayoutVerify");
         const QStringList matches = column(LayoutWindow::ColumnMatches);
         QCOMPARE(matches[0], QString("Yes"));
-        QCOMPARE(matches[1], QString("No: Pin 1: Aspect 0 does not compare"));
+        // Every difference, the backup's value against the board's.
+        QCOMPARE(matches[1], QString("No: Pin 1, aspect 0, step 1: Instruction - in the backup, On on the board; "
+                                     "Pin 1, aspect 0, step 1: Par1 0 in the backup, 5 on the board"));
         QCOMPARE(matches[2], QString("Yes"));
         // The configuration being edited is not the layout's.
         QCOMPARE(f.board().store.general.idString, std::string());

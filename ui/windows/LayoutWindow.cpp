@@ -34,7 +34,11 @@ int baudOf(BoardContext& b) { return kBitRates[std::size_t(b.setup.bitRate())].b
 std::string checkText(const BoardVerification& v) {
     switch (v.check) {
     case BoardCheck::Matches: return "Yes";
-    case BoardCheck::Differs: return "No: " + v.detail;
+    case BoardCheck::Differs: {
+        std::string all = "No: ";
+        for (std::size_t i = 0; i < v.differences.size(); ++i) all += (i ? "; " : "") + v.differences[i];
+        return all;
+    }
     case BoardCheck::NotBackedUp: return "Not backed up";
     case BoardCheck::FileTrouble: return "File: " + v.detail;
     case BoardCheck::BoardTrouble: return "Not verified: " + v.detail;
