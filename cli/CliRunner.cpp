@@ -21,6 +21,7 @@
 #include "SimulatedBoardPort.h"
 #include "SimulatedLayout.h"
 #include "TerminalPrompts.h"
+#include "TrafficLine.h"
 #include "Verification.h"
 #include "VerificationReport.h"
 #include "WholeBoard.h"
@@ -29,7 +30,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -238,19 +238,6 @@ int Runner::verify(Outcome (*driver)(BoardSession&, VerificationReport&)) {
     return exitStatus(o);
 }
 
-// "14:03:07.250 " in local time: a transcript that can be laid beside the
-// layout's own log.
-std::string localTimeStamp() {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t t = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&t, &local);
-    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d ", local.tm_hour, local.tm_min, local.tm_sec, int(ms));
-    return text;
-}
 
 // The monitor's header and footer are printed as they are; every reply line
 // gets a time stamp and counts towards --count. --seconds ends it after that
@@ -273,7 +260,8 @@ int Runner::monitor() {
             const bool reply = line != kStartMonitoring && line != kMonitoringStopped;
             if (reply && m_o.count >= 0 && shown >= m_o.count) continue;
             if (reply) ++shown;
-            std::fprintf(m_out, "%s%s\n", reply ? localTimeStamp().c_str() : "", line.c_str());
+            // Stamped as the window stamps its lines, to lay beside the layout's own log.
+            std::fprintf(m_out, "%s%s\n", reply ? (localTimeStamp() + " ").c_str() : "", line.c_str());
         }
         std::fflush(m_out);
     };
