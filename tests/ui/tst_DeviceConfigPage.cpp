@@ -674,7 +674,8 @@ private slots:
         const QString par1 = "TextPAspPar1(0)";
         QTest::newRow("letters after digits") << par1 << "12abc" << false << "12" << "12"
                                               << "Par1 takes a whole number from 0 to 127: \u201C12c\u201D refused";
-        QTest::newRow("a fraction") << par1 << "3.5" << false << "35" << "35" << "\u201C3.\u201D refused";
+        QTest::newRow("a fraction") << par1 << "3.5" << false << "35" << "35"
+                                    << "Par1 takes a whole number from 0 to 127: \u201C3.\u201D refused";
         QTest::newRow("letters only") << par1 << "abc" << false << "" << "0" << "Par1 was left empty: it became 0";
         QTest::newRow("500 characters pasted")
             << par1 << QString(500, QLatin1Char('7')) << true << "" << "0" << "Par1 was left empty: it became 0";
@@ -712,7 +713,7 @@ private slots:
         QCOMPARE(e->text(), afterTyping);
         QTest::keyClick(e, Qt::Key_Return);
         QCOMPARE(e->text(), afterCommit);
-        QVERIFY2(numbers->lastNotice().endsWith(notice), qPrintable(numbers->lastNotice()));
+        QCOMPARE(numbers->lastNotice(), notice);
         QCOMPARE(e->property("fieldNotice").toString(), numbers->lastNotice());
         if (name == "TextPAspPar1(0)") QCOMPARE(QString::number(step(0, 0, 0).par1), afterCommit);
         // Pins are shown 1..32 here. The first "9" was a pin and was taken
@@ -726,13 +727,17 @@ private slots:
         step(0, 0, 0) = AspectStep{16, 0, 0, 5, 0, 0};
         step(0, 0, 1) = AspectStep{kOpcodeJump, 0, 0, 0, 0, 0};
         page->showPin();
-        const auto range = [this](const QString& n) { return box(n)->findChild<NumberInput*>()->rangeText(); };
+        const auto range = [this](const QString& n) {
+            auto* numbers = box(n)->findChild<NumberInput*>();
+            return numbers ? numbers->rangeText() : QString("no typing check");
+        };
         QCOMPARE(range("TextPAspPar1(0)"), QString("A whole number from 0 to 127"));
         QCOMPARE(range("TextPAspPar2(1)"), QString("A whole number from 0 to 8"));
         QCOMPARE(range("TextPAspPar1(1)"), QString("A whole number from 0 to 11"));
         QCOMPARE(range("TextPAspPar3(1)"), QString("A whole number from 0 to 0"));  // unused by "Jump"
-        QCOMPARE(box("TextPAspPar1(0)")->findChild<NumberInput*>()->fullToolTip(),
-                 QString("Double-click for help-tool\nA whole number from 0 to 127"));
+        auto* par1 = box("TextPAspPar1(0)")->findChild<NumberInput*>();
+        QVERIFY(par1);
+        QCOMPARE(par1->fullToolTip(), QString("Double-click for help-tool\nA whole number from 0 to 127"));
     }
 
     void devicePin_typedMakesTheCurrentPinAMember() {
