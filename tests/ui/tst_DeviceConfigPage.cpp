@@ -15,11 +15,14 @@
 #include "RecordingPrompts.h"
 #include "SimulatedBoardPort.h"
 #include "StepGrid.h"
+#include "NumberField.h"
+#include "TimeToolDialog.h"
 #include "WindowFixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -657,6 +660,84 @@ private slots:
         QCOMPARE(host->recorded.texts(), std::vector<std::string>{"Referral is not a device"});
         QVERIFY(host->recorded.dialogs.empty());
         host->recorded.clear();
+    }
+
+    // The page's plain number boxes: typing and pasting refuse what cannot
+    // become a number, and what the box's rule makes of an entry is said.
+    void numberBoxes_refuseAndSayWhatTheRuleChanged_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("paste");
+        QTest::addColumn<QString>("afterTyping");
+        QTest::addColumn<QString>("afterCommit");
+        QTest::addColumn<QString>("notice");
+        const QString par1 = "TextPAspPar1(0)";
+        QTest::newRow("letters after digits") << par1 << "12abc" << false << "12" << "12"
+                                              << "Par1 takes a whole number from 0 to 127: \u201C12c\u201D refused";
+        QTest::newRow("a fraction") << par1 << "3.5" << false << "35" << "35"
+                                    << "Par1 takes a whole number from 0 to 127: \u201C3.\u201D refused";
+        QTest::newRow("letters only") << par1 << "abc" << false << "" << "0" << "Par1 was left empty: it became 0";
+        QTest::newRow("500 characters pasted")
+            << par1 << QString(500, QLatin1Char('7')) << true << "" << "0" << "Par1 was left empty: it became 0";
+        QTest::newRow("above the instruction's limit")
+            << par1 << "1000" << false << "1000" << "127" << "Par1 1000 is above 127: 127 kept";
+        QTest::newRow("a second sign") << "TextPAspPar3(0)" << "--2" << false << "-2" << "0" << "Par3 -2 is below 0: 0 kept";
+        QTest::newRow("device pin off the board")
+            << "TextDevicePin" << "99" << false << "99" << "9" << "Device Pin 99 is above 32: 9 kept";
+        QTest::newRow("calculator base") << "TextCTBase" << "7" << false << "7" << "3" << "Base 7 is above 3: 3 kept";
+    }
+    void numberBoxes_refuseAndSayWhatTheRuleChanged() {
+        QFETCH(QString, name);
+        QFETCH(QString, input);
+        QFETCH(bool, paste);
+        QFETCH(QString, afterTyping);
+        QFETCH(QString, afterCommit);
+        QFETCH(QString, notice);
+        store().pins[0].aspectConfig = kAspectConfig4x9;
+        step(0, 0, 0) = AspectStep{16, 0, 0, 5, 0, 0};  // "Event Input": Par1 0..127
+        page->showPin();
+        QLineEdit* e = name == "TextCTBase" ? page->findChild<StepGrid*>()->timeTool()->findChild<QLineEdit*>(name)
+                                            : box(name);
+        QVERIFY(e);
+        auto* numbers = e->findChild<NumberInput*>();
+        QVERIFY(numbers);
+        e->clear();
+        if (paste) {
+            QApplication::clipboard()->setText(input);
+            QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+            QVERIFY2(numbers->lastNotice().endsWith(QString("%1 characters refused").arg(input.size())),
+                     qPrintable(numbers->lastNotice()));
+        } else {
+            QTest::keyClicks(e, input);
+        }
+        QCOMPARE(e->text(), afterTyping);
+        QTest::keyClick(e, Qt::Key_Return);
+        QCOMPARE(e->text(), afterCommit);
+        QCOMPARE(numbers->lastNotice(), notice);
+        QCOMPARE(e->property("fieldNotice").toString(), numbers->lastNotice());
+        if (name == "TextPAspPar1(0)") QCOMPARE(QString::number(step(0, 0, 0).par1), afterCommit);
+        // Pins are shown 1..32 here. The first "9" was a pin and was taken
+        // while typed; "99" changed nothing.
+        QCOMPARE(int(store().numberingBase), 1);
+        if (name == "TextDevicePin") QCOMPARE(int(store().pins[0].devicePointer), 8);
+    }
+
+    void stepBoxes_toolTipNamesTheInstructionsRange() {
+        store().pins[0].aspectConfig = kAspectConfig4x9;
+        step(0, 0, 0) = AspectStep{16, 0, 0, 5, 0, 0};
+        step(0, 0, 1) = AspectStep{kOpcodeJump, 0, 0, 0, 0, 0};
+        page->showPin();
+        const auto range = [this](const QString& n) {
+            auto* numbers = box(n)->findChild<NumberInput*>();
+            return numbers ? numbers->rangeText() : QString("no typing check");
+        };
+        QCOMPARE(range("TextPAspPar1(0)"), QString("A whole number from 0 to 127"));
+        QCOMPARE(range("TextPAspPar2(1)"), QString("A whole number from 0 to 8"));
+        QCOMPARE(range("TextPAspPar1(1)"), QString("A whole number from 0 to 11"));
+        QCOMPARE(range("TextPAspPar3(1)"), QString("A whole number from 0 to 0"));  // unused by "Jump"
+        auto* par1 = box("TextPAspPar1(0)")->findChild<NumberInput*>();
+        QVERIFY(par1);
+        QCOMPARE(par1->fullToolTip(), QString("Double-click for help-tool\nA whole number from 0 to 127"));
     }
 
     void devicePin_typedMakesTheCurrentPinAMember() {

@@ -32,6 +32,7 @@ TimeToolDialog::TimeToolDialog(QWidget* parent)
     setWindowTitle(QStringLiteral("TarvexConfig CalcTime"));
     setModal(true);
     m_base->setRange(0, kTimeBaseMax);
+    m_base->input()->setCaption(QStringLiteral("Base"));
     m_slider->setObjectName(QStringLiteral("SliderCTTime"));
     m_slider->setRange(0, kTimeValueMax);
     m_slider->setMinimumWidth(260);

@@ -337,8 +337,15 @@ QWidget* DeviceConfigPage::buildDeviceGroup() {
     connect(load, &QPushButton::clicked, this, &DeviceConfigPage::loadDevice);
     connect(save, &QPushButton::clicked, this, &DeviceConfigPage::saveDevice);
     connect(MouseDownFilter::install(reload), &MouseDownFilter::pressed, this, &DeviceConfigPage::reloadPressed);
+    // Before ClickOrLeave's filter, which then sees the clicks first.
+    m_devicePinInput = new NumberInput(m_devicePin, 0, kPinCount - 1);
+    m_devicePinInput->setCaption(QStringLiteral("Device Pin"));
     const auto devicePinEntered = [this] {
+        // Text outside the pins changed nothing while it was typed; the
+        // refresh puts back the head pin, and that is said.
+        const QString typed = m_devicePin->text();
         showDeviceGroup(true);
+        m_devicePinInput->sayCommitted(typed, m_devicePin->text(), m_devicePin->text());
     };
     new ClickOrLeave(m_devicePin, devicePinEntered);
     connect(m_devicePin, &QLineEdit::returnPressed, this, devicePinEntered);
@@ -411,6 +418,7 @@ void DeviceConfigPage::showPin() {
 void DeviceConfigPage::showDeviceGroup(bool emptyMemberName) {
     ConfigurationStore& s = m_host.store();
     const DeviceGroupView v = emptyMemberName ? refreshDeviceGroup(s) : tarvex::showDeviceGroup(s);
+    m_devicePinInput->setRange(s.numberingBase, s.numberingBase + kPinCount - 1);
     setQuietly(m_devicePin, QString::fromStdString(v.pinText));
     setQuietly(m_deviceDescription, fromStoreText(v.descriptionText));
     m_deviceDescription->setEnabled(v.descriptionEditable);

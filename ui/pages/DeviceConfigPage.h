@@ -28,6 +28,7 @@ class EditAspectDialog;
 class EditPinDialog;
 class EditStepDialog;
 class NumberField;
+class NumberInput;
 class PageHost;
 class PinConfigPages;
 class StepGrid;
@@ -105,6 +106,7 @@ private:
     QComboBox* m_devices;
     QLabel* m_ddVersion;
     QLineEdit* m_devicePin;
+    NumberInput* m_devicePinInput = nullptr;
     QLineEdit* m_deviceDescription;
 
     QPushButton* m_readAsps;

@@ -7,6 +7,7 @@
 #include "EventMapToolDialog.h"
 #include "InstructionTable.h"
 #include "KeyboardMenuFilter.h"
+#include "NumberField.h"
 #include "NumericValue.h"
 #include "PageHost.h"
 #include "PatternToolDialog.h"
@@ -23,12 +24,15 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <utility>
+
 namespace tarvex::ui {
 
 namespace {
 
 constexpr const char* kFieldNames[kStepFields] = {"TextPAspOffset", "TextPAspPar1", "TextPAspPar2", "TextPAspPar3"};
 constexpr const char* kFieldStartTexts[kStepFields] = {"00", "000", "00", "0"};
+constexpr const char* kFieldCaptions[kStepFields] = {"P.O.", "Par1", "Par2", "Par3"};
 constexpr const char* kHelpToolTip = "Double-click for help-tool";
 constexpr int kColumnStep = 0, kColumnInstruction = 1, kColumnFade = 2, kColumnFirstField = 3, kColumnTime = 7;
 
@@ -46,6 +50,23 @@ void setBaseIfDifferent(QLineEdit* e, const QColor& colour) {
     QPalette p = e->palette();
     p.setColor(QPalette::Base, colour);
     e->setPalette(p);
+}
+
+// What a box's rule limits an entry to, asked of the rule itself; a field
+// the instruction does not use holds 0.
+std::pair<int, int> fieldRange(StepField field, bool used, int opcode, int pin, int base) {
+    if (!used) return {0, 0};
+    constexpr int kFar = 1000000;
+    const auto limited = [&](int entry) {
+        switch (field) {
+        case StepField::Offset: return enterOffset(opcode, pin, entry, base).shown;
+        case StepField::Par1: return enterPar1(opcode, entry, base).shown;
+        case StepField::Par2: return enterPar2(opcode, entry).shown;
+        case StepField::Par3: return enterPar3(entry).shown;
+        }
+        return 0;
+    };
+    return {limited(-kFar), limited(kFar)};
 }
 
 QString indexed(const char* name, int i) { return QStringLiteral("%1(%2)").arg(QString::fromLatin1(name)).arg(i); }
@@ -97,8 +118,10 @@ StepGrid::StepGrid(PageHost& host, QWidget* parent)
             e->setFixedWidth(boxWidth);
             e->setAutoFillBackground(true);
             if (f != int(StepField::Offset)) e->setToolTip(QString::fromLatin1(kHelpToolTip));
+            // Before the grid's own filter, so that the grid sees keys first (F4, Enter).
+            row.inputs[f] = new NumberInput(e, 0, 0);
+            row.inputs[f]->setCaption(QString::fromLatin1(kFieldCaptions[f]));
             e->installEventFilter(this);
-            connect(e, &QLineEdit::returnPressed, this, [this, r, f] { commit(r, StepField(f)); });
             row.fields[f] = e;
         }
         row.time = new QLabel(QString::fromLatin1(kZeroDurationText), this);
@@ -160,8 +183,11 @@ void StepGrid::show(int row, const StepRowView& view, int committedField) {
     }
     w.fade->setVisible(view.fadeAllowed && row < m_visibleRows);
     const QColor usedBase = palette().color(QPalette::Base), unusedBase = palette().color(QPalette::Button);
+    const int opcode = step(row).opcode;
     for (int f = 0; f < kStepFields; ++f) {
         QLineEdit* e = w.fields[f];
+        const auto [min, max] = fieldRange(StepField(f), view.used[f], opcode, currentPin(), numberingBase());
+        w.inputs[f]->setRange(min, max);
         // A commit of one box leaves what is typed in the others to their own commits.
         if (committedField < 0 || committedField == f || !view.used[f]) {
             const QSignalBlocker block(e);
@@ -194,9 +220,14 @@ void StepGrid::setDetailHeadersVisible(bool visible) {
 
 void StepGrid::commit(int row, StepField field) {
     QLineEdit* box = m_rows[row].fields[int(field)];
-    const int entry = integerValue(box->text().toStdString());
+    const QString typed = box->text();
+    AspectStep unchanged = step(row);
+    const QString before =
+        QString::fromStdString(tarvex::refreshRow(unchanged, currentPin(), numberingBase()).texts[int(field)]);
+    const int entry = integerValue(typed.toStdString());
     show(row, commitField(step(row), field, entry, currentPin(), numberingBase()), int(field));
     box->setModified(false);
+    m_rows[row].inputs[int(field)]->sayCommitted(typed, before, box->text());
 }
 
 void StepGrid::commitVisibleRows() {
@@ -227,6 +258,10 @@ bool StepGrid::eventFilter(QObject* watched, QEvent* event) {
     if (findField(watched, row, field)) {
         if (type == QEvent::MouseButtonRelease) {
             commit(row, StepField(field));  // a click into the box checks it, as leaving it does
+        } else if (type == QEvent::KeyPress && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                                                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter)) {
+            // Also for an emptied box, which returnPressed would not report.
+            commit(row, StepField(field));
         } else if (type == QEvent::FocusOut) {
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) commit(row, StepField(field));

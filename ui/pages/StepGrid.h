@@ -22,6 +22,7 @@ struct AspectStep;
 namespace tarvex::ui {
 
 class PageHost;
+class NumberInput;
 class TimeToolDialog;
 class PatternToolDialog;
 class EventMapToolDialog;
@@ -62,6 +63,7 @@ private:
         QComboBox* instruction = nullptr;
         QCheckBox* fade = nullptr;
         std::array<QLineEdit*, kStepFields> fields{};
+        std::array<NumberInput*, kStepFields> inputs{};
         QLabel* time = nullptr;
     };
 

@@ -191,6 +191,25 @@ void NumberInput::notify(const QString& text) {
     showFieldNotice(m_edit, text);
 }
 
+void NumberInput::sayCommitted(const QString& typed, const QString& before, const QString& shown) {
+    const QString what = caption();
+    const auto entry = strictValue(typed);
+    if (!entry) {
+        if (shown.trimmed() == before.trimmed())
+            notify(QStringLiteral("%1 was left empty: %2 kept").arg(what, shown));
+        else
+            notify(QStringLiteral("%1 was left empty: it became %2").arg(what, shown));
+        return;
+    }
+    const auto result = strictValue(shown);
+    if (*entry > m_max)
+        notify(QStringLiteral("%1 %2 is above %3: %4 kept").arg(what).arg(*entry).arg(m_max).arg(shown));
+    else if (*entry < m_min)
+        notify(QStringLiteral("%1 %2 is below %3: %4 kept").arg(what).arg(*entry).arg(m_min).arg(shown));
+    else if (!result || *result != *entry)
+        notify(QStringLiteral("%1 %2 became %3").arg(what, typed.trimmed(), shown));
+}
+
 bool NumberInput::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_edit) return QObject::eventFilter(watched, event);
     switch (event->type()) {

@@ -64,6 +64,10 @@ public:
 
     // Shows text on the field and in the status line.
     void notify(const QString& text);
+    // Says what a commit made of typed for a box that its owner commits
+    // itself: before is what the box showed until then, shown what it shows
+    // now. Nothing is said when the value stayed what was typed.
+    void sayCommitted(const QString& typed, const QString& before, const QString& shown);
     QString lastNotice() const { return m_lastNotice; }
 
 signals:
