@@ -28,16 +28,6 @@ EventControlModel::EventControlModel(ConfigurationStore& store) : m_store(store)
     m_pinText = std::to_string(m_ecPin + m_store.numberingBase);
 }
 
-void EventControlModel::copyStateFrom(const EventControlModel& other) {
-    m_ecPin = other.m_ecPin;
-    m_pinText = other.m_pinText;
-    m_onText = other.m_onText;
-    m_offText = other.m_offText;
-    m_onShade = other.m_onShade;
-    m_offShade = other.m_offShade;
-    m_enableMap = other.m_enableMap;
-}
-
 int EventControlModel::pinSpinnerMin() const { return m_store.numberingBase; }
 int EventControlModel::pinSpinnerMax() const { return m_store.numberingBase + kPinCount - 1; }
 

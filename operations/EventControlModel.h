@@ -63,7 +63,7 @@ public:
 
     // Everything the model holds except the store it is bound to: one
     // model's state into another over another copy of the store.
-    void copyStateFrom(const EventControlModel& other);
+    void copyStateFrom(const EventControlModel& other) { restore(other.snapshot()); }
 
     // The eight CheckInitEE boxes; all unticked at start-up.
     const wire::EnableMap& enableMap() const { return m_enableMap; }

@@ -108,29 +108,34 @@ std::unique_ptr<SimulatedBoardPort> makeSimulatedBoardPort(Clock& clock) {
     return std::make_unique<SimulatedBoardPort>(clock, LineConfig{}, demoBoardMemory());
 }
 
-SimulatedBoardSource::SimulatedBoardSource(Clock& clock, LineConfig config)
-    : m_clock(clock), m_shared(std::make_shared<SharedLine>(std::move(config), demoBoardMemory())) {}
+SimulatedLineSource::SimulatedLineSource(Clock& clock, std::shared_ptr<SharedLine> shared, SimulatedEntry entry)
+    : m_clock(clock), m_shared(std::move(shared)), m_entry(entry) {}
 
-std::vector<PortEntry> SimulatedBoardSource::listPorts() {
+std::vector<PortEntry> SimulatedLineSource::listPorts() {
     PortEntry e;
-    e.label = kSimulatedBoardPortName;
-    e.path = kSimulatedBoardPortAlias;
-    e.description = "Simulated Tarvex board with a demo configuration";
+    e.label = m_entry.label;
+    e.path = m_entry.alias;
+    e.description = m_entry.description;
     e.source = this;
     return {e};
 }
 
-std::unique_ptr<BytePort> SimulatedBoardSource::open(const std::string& path, int baud, std::string& error) {
-    if (path != kSimulatedBoardPortAlias && path != kSimulatedBoardPortName) {
-        error = "\"" + path + "\" is not the simulated board";
+std::unique_ptr<BytePort> SimulatedLineSource::open(const std::string& path, int baud, std::string& error) {
+    if (path != m_entry.alias && path != m_entry.label) {
+        error = "\"" + path + "\" is not " + m_entry.what;
         return nullptr;
     }
-    (void)baud;  // the simulated board answers at any bit rate
+    (void)baud;  // simulated boards answer at any bit rate
     {
         std::lock_guard lk(m_shared->mutex);
         m_shared->line.reconnect();
     }
     return std::make_unique<SimulatedBoardPort>(m_clock, m_shared);
 }
+
+SimulatedBoardSource::SimulatedBoardSource(Clock& clock, LineConfig config)
+    : SimulatedLineSource(clock, std::make_shared<SharedLine>(std::move(config), demoBoardMemory()),
+                          {kSimulatedBoardPortName, kSimulatedBoardPortAlias,
+                           "Simulated Tarvex board with a demo configuration", "the simulated board"}) {}
 
 }  // namespace tarvex::sim

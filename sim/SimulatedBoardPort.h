@@ -68,16 +68,32 @@ std::unique_ptr<SimulatedBoardPort> makeSimulatedBoardPort(Clock& clock);
 
 // The "Simulated board" entry of the port list. Every open reaches the same
 // demo board, which keeps what the tool wrote for the rest of the run.
-class SimulatedBoardSource final : public PortSource {
+// A port list entry that opens one simulated line. The simulated board and
+// the simulated layout differ only in their line and their names.
+struct SimulatedEntry {
+    const char* label;        // the port list's text
+    const char* alias;        // the short path (--port sim)
+    const char* description;  // the list's tooltip
+    const char* what;         // "the simulated board", for a path that is not this entry
+};
+
+class SimulatedLineSource : public PortSource {
 public:
-    explicit SimulatedBoardSource(Clock& clock, LineConfig config = {});
+    SimulatedLineSource(Clock& clock, std::shared_ptr<SharedLine> shared, SimulatedEntry entry);
     std::vector<PortEntry> listPorts() override;
     std::unique_ptr<BytePort> open(const std::string& path, int baud, std::string& error) override;
+    // Not locked: use it while no port of this source is in use.
     SimulatedLine& line() { return m_shared->line; }
 
 private:
     Clock& m_clock;
     std::shared_ptr<SharedLine> m_shared;
+    SimulatedEntry m_entry;
+};
+
+class SimulatedBoardSource final : public SimulatedLineSource {
+public:
+    explicit SimulatedBoardSource(Clock& clock, LineConfig config = {});
 };
 
 }  // namespace tarvex::sim

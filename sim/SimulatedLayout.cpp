@@ -20,28 +20,9 @@ std::shared_ptr<SharedLine> layoutLine(LineConfig config) {
 }  // namespace
 
 SimulatedLayoutSource::SimulatedLayoutSource(Clock& clock, LineConfig config)
-    : m_clock(clock), m_shared(layoutLine(std::move(config))) {}
-
-std::vector<PortEntry> SimulatedLayoutSource::listPorts() {
-    PortEntry e;
-    e.label = kSimulatedLayoutPortName;
-    e.path = kSimulatedLayoutPortAlias;
-    e.description = "Three simulated Tarvex boards on one line (modules 1, 4 and 9)";
-    e.source = this;
-    return {e};
-}
-
-std::unique_ptr<BytePort> SimulatedLayoutSource::open(const std::string& path, int baud, std::string& error) {
-    if (path != kSimulatedLayoutPortAlias && path != kSimulatedLayoutPortName) {
-        error = "\"" + path + "\" is not the simulated layout";
-        return nullptr;
-    }
-    (void)baud;  // the simulated boards answer at any bit rate
-    {
-        std::lock_guard lk(m_shared->mutex);
-        m_shared->line.reconnect();
-    }
-    return std::make_unique<SimulatedBoardPort>(m_clock, m_shared);
-}
+    : SimulatedLineSource(clock, layoutLine(std::move(config)),
+                          {kSimulatedLayoutPortName, kSimulatedLayoutPortAlias,
+                           "Three simulated Tarvex boards on one line (modules 1, 4 and 9)",
+                           "the simulated layout"}) {}
 
 }  // namespace tarvex::sim

@@ -20,17 +20,9 @@ inline constexpr int kSimulatedLayoutModules[] = {0, 3, 8};
 
 LineConfig simulatedLayoutLine();
 
-class SimulatedLayoutSource final : public PortSource {
+class SimulatedLayoutSource final : public SimulatedLineSource {
 public:
     explicit SimulatedLayoutSource(Clock& clock, LineConfig config = simulatedLayoutLine());
-    std::vector<PortEntry> listPorts() override;
-    std::unique_ptr<BytePort> open(const std::string& path, int baud, std::string& error) override;
-    // Not locked: use it while no port of this source is in use.
-    SimulatedLine& line() { return m_shared->line; }
-
-private:
-    Clock& m_clock;
-    std::shared_ptr<SharedLine> m_shared;
 };
 
 }  // namespace tarvex::sim

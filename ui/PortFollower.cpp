@@ -137,7 +137,7 @@ void PortFollower::tick() {
 
 void PortFollower::follow(bool relist) {
     // Never behind the user's work: the next tick comes soon enough.
-    if (!m_listed || m_window.anyBoardJob() || !m_window.store().pendingOperation.empty()) return;
+    if (!m_listed || m_window.anyBoardJob()) return;
     m_dirty = false;
     struct Result {
         bool listChanged = false;
