@@ -1486,16 +1486,21 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         if (m_shownModified) {
             const PromptAnswer a =
                 m_prompts->ask(msg::kUnsavedQuestion, PromptButtons::SaveDiscardCancel, PromptIcon::Question);
-            if (a != PromptAnswer::Save && a != PromptAnswer::Discard) {
-                event->ignore();
-                return;
-            }
-            if (a == PromptAnswer::Save) {
-                if (boardBusy()) {
-                    m_saveWhenIdle = true;
-                } else if (!saveForClose()) {
+            // A signal while the question was open closed it (closeForSignal):
+            // the window goes without its answer. Its own close() could not,
+            // since this close is still under way.
+            if (!m_closeConfirmed) {
+                if (a != PromptAnswer::Save && a != PromptAnswer::Discard) {
                     event->ignore();
                     return;
+                }
+                if (a == PromptAnswer::Save) {
+                    if (boardBusy()) {
+                        m_saveWhenIdle = true;
+                    } else if (!saveForClose()) {
+                        event->ignore();
+                        return;
+                    }
                 }
             }
         }

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ public:
     }
     PromptAnswer ask(const std::string& text, PromptButtons buttons, PromptIcon icon) override {
         entries.push_back({text, icon, true});
+        if (whileAsking) whileAsking();  // what happens while the question is open
         if (!answers.empty()) {
             PromptAnswer a = answers.front();
             answers.pop_front();
@@ -57,6 +59,7 @@ public:
     void clear() { entries.clear(); dialogs.clear(); }
 
     std::vector<Entry> entries;
+    std::function<void()> whileAsking;
     std::vector<std::string> dialogs;
     std::deque<PromptAnswer> answers;  // for ask(); none left: the test fails
     std::deque<std::string> paths;     // for the file dialogs; "" cancels, none left: the test fails

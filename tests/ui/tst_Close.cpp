@@ -81,6 +81,22 @@ private slots:
         }
     }
 
+    // SIGTERM while the unsaved-changes question is open: the question goes
+    // and the window still closes, the job cancelled.
+    void signal_whileTheCloseQuestionIsOpen_stillCloses() {
+        WindowFixture f("sim");
+        f.w().activateWindow();
+        f.type("TextGenDCCAddress", "400");
+        QTRY_VERIFY_WITH_TIMEOUT(f.w().windowTitle().startsWith("* "), 2000);
+        f.w().runBoardJob([](BoardContext& b) {
+            while (!b.progress().cancelRequested()) QThread::yieldCurrentThread();
+        });
+        f.prompts.answers = {PromptAnswer::Cancel};  // what the closed question answers
+        f.prompts.whileAsking = [&f] { f.w().closeForSignal(); };
+        f.w().close();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.w().isVisible(), 5000);
+        QVERIFY(!f.w().anyBoardJob());
+    }
 };
 
 QTEST_MAIN(TestClose)
