@@ -89,8 +89,6 @@ public:
     bool userWorkPending() const { return m_userJobs > 0; }
     // A job is on the board thread: the board context is not the owner's now.
     bool dispatched() const { return m_dispatched; }
-    // The kind of the job on the board thread or whose `finished` runs.
-    JobKind currentKind() const { return m_currentKind; }
 
     // Jobs not yet handed over are dropped, their `finished` never runs.
     void dropQueued();
